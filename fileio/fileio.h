@@ -1,0 +1,102 @@
+// FileIO: the system's only door to the platform's files, standard streams,
+// console, command line, environment and clock. Every open file or stream is a
+// File handle; every operation on a handle reports its success in the shared
+// flag FileIO::Okay, which the caller reads afterwards. Nothing here throws or
+// ends the program, except QuitExecution.
+//
+// Read-only texts are string views that end at their first NUL (or at their
+// end); written texts are spans over the caller's whole array and are cut to it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace FileIO {
+
+struct FileRec;
+using File = FileRec*;  ///< nullptr means no file
+
+constexpr unsigned MaxFiles = 16;   ///< files open at a time (standard handles excluded)
+constexpr unsigned NameSize = 257;  ///< a record's name buffer, as path buffers
+
+extern File StdIn, StdOut, err, con;
+extern bool Okay;     ///< result of the last operation
+extern char EOFChar;  ///< end of console input, 4 at start-up
+
+/// Start-up: standard handles and console, start time, empty slot table.
+/// May run again (the fuzz targets do): it releases what the previous run took.
+void Init();
+
+// ---- files, channels and text output ------------------------------------
+
+/// Opens fileName for reading (newFile false) or creates/truncates it for
+/// writing. The file-name parts "", "CON" and "ERR" (any case) are the console
+/// and standard error. f is nullptr on failure.
+void Open(File& f, std::string_view fileName, bool newFile);
+/// Closes a file opened by Open; f becomes nullptr. Refuses standard handles.
+void Close(File& f);
+/// The next command-line argument as one blank-delimited token, or "".
+void NextParameter(std::span<char> s);
+/// Reads up to len bytes into buf; len returns the count that arrived.
+void ReadBytes(File f, std::span<char> buf, std::uint32_t& len);
+void Write(File f, char ch);
+void WriteLn(File f);
+void WriteString(File f, std::string_view s);
+/// n right-aligned in w positions, one reserved for the sign; w 0: one blank first.
+void WriteInt(File f, std::int32_t n, std::uint32_t w);
+/// The part of fullName after its last ":" or "/".
+void ExtractFileName(std::string_view fullName, std::span<char> name);
+/// -1, 0 or 1 as a is less than, equal to or greater than b (by character code).
+int Compare(std::string_view a, std::string_view b);
+
+// ---- file names, strings and search path ----------------------------------
+
+void GetEnv(std::string_view name, std::span<char> value);
+/// Opens fileName in each ":"-separated directory of the variable in turn.
+void SearchFile(File& f, std::string_view varName, std::string_view fileName, bool newFile);
+void CloseAll();
+/// Closes f and removes its file.
+void Delete(File& f);
+void ExtractDirectory(std::string_view fullName, std::span<char> dir);
+void ChangeExtension(std::string_view oldName, std::string_view ext, std::span<char> newName);
+void AppendExtension(std::string_view oldName, std::string_view ext, std::span<char> newName);
+std::uint32_t SLENGTH(std::string_view s);
+void Assign(std::string_view src, std::span<char> dst);
+void Extract(std::string_view src, std::uint32_t start, std::uint32_t count, std::span<char> dst);
+void Concat(std::string_view a, std::string_view b, std::span<char> dst);
+
+// ---- text input, numbers and clock ----------------------------------------
+
+std::uint32_t Length(File f);
+std::uint32_t GetPos(File f);
+void SetPos(File f, std::uint32_t pos);
+void Reset(File f);
+/// Empties the file and makes it an output file. On failure f is closed and
+/// becomes nullptr.
+void Rewrite(File& f);
+bool EndOfLine(File f);
+bool EndOfFile(File f);
+void Read(File f, char& ch);
+void ReadAgain(File f);
+void ReadLn(File f);
+void ReadString(File f, std::span<char> s);
+void ReadLine(File f, std::span<char> s);
+void ReadToken(File f, std::span<char> s);
+void ReadInt(File f, std::int32_t& n);
+void ReadCard(File f, std::uint32_t& n);
+void WriteText(File f, std::string_view s, std::int32_t w);
+void WriteCard(File f, std::uint32_t n, std::uint32_t w);
+void WriteBytes(File f, std::span<const char> buf, std::uint32_t count);
+void WriteDate(File f);
+void WriteTime(File f);
+void WriteElapsedTime(File f);
+void WriteExecutionTime(File f);
+std::int32_t ORDL(std::int32_t x);
+std::int32_t INTL(std::int32_t x);
+std::int32_t INT(std::int32_t x);
+/// Ends the process at once with the halt code -1 (exit status 255); all
+/// output written so far reaches its file.
+[[noreturn]] void QuitExecution();
+
+}  // namespace FileIO

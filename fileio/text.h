@@ -1,0 +1,55 @@
+// Fixed-capacity texts. A text lives in a character array of N positions and
+// ends at its first NUL or at the end of the array. Every routine that writes
+// a text cuts it to the capacity of its destination, so the cut rule lives here
+// and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+template <std::size_t N>
+struct Text {
+  char s[N] = {};
+
+  /// The characters before the first NUL, or all N when there is none.
+  std::size_t Len() const { return strnlen(s, N); }
+  std::string_view View() const { return {s, Len()}; }
+  bool Empty() const { return s[0] == '\0'; }
+  std::span<char> Span() { return {s, N}; }
+};
+
+using Ident = Text<64>;     // an identifier: at most 63 characters and a NUL
+using Literal = Text<256>;  // a literal's token text: at most 255 characters
+using Operand = Text<64>;   // a QBE operand or label
+
+/// The text held in a whole array: up to its first NUL or its end.
+inline std::string_view TextView(std::span<const char> a) { return {a.data(), strnlen(a.data(), a.size())}; }
+
+/// The text of a string view, cut at its first NUL.
+inline std::string_view CutAtNul(std::string_view v) {
+  std::size_t n = v.find('\0');
+  return n == std::string_view::npos ? v : v.substr(0, n);
+}
+
+/// dst := src cut to N-1 characters, always NUL-terminated.
+template <std::size_t N>
+void Assign(std::string_view src, Text<N>& dst) {
+  src = CutAtNul(src);
+  std::size_t n = src.size() < N - 1 ? src.size() : N - 1;
+  std::memmove(dst.s, src.data(), n);  // src may lie inside dst
+  dst.s[n] = '\0';
+}
+
+/// Appends src behind dst's text, cut so that dst holds at most N-1 characters.
+template <std::size_t N>
+void Append(Text<N>& dst, std::string_view src) {
+  src = CutAtNul(src);
+  std::size_t len = dst.Len();
+  if (len >= N) len = N - 1;  // a full array without NUL: keep N-1 and end it
+  std::size_t room = N - 1 - len;
+  std::size_t n = src.size() < room ? src.size() : room;
+  std::memmove(dst.s + len, src.data(), n);
+  dst.s[len + n] = '\0';
+}

@@ -1,0 +1,79 @@
+// QbeGen: tolvar's writer of QBE IL. It owns the output file
+// gen_qbe/<module>.ssa, the numbering of temporaries (%tN) and labels (@LN),
+// the operand texts of literals, one routine per instruction line, the data
+// definitions with the real-constant pool, the loop stack of EXIT labels and
+// the scalar-subset guard. It is driven by tolvar's grammar actions and knows
+// nothing of the grammar. Every write is skipped while the file is not open;
+// counters advance all the same.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "fileio/text.h"
+
+namespace QbeGen {
+
+constexpr std::size_t PathSize = 128;
+
+/// Program start: file closed, counters, pool, loop stack and guard reset.
+void Init();
+
+// ---- module frame ------------------------------------------------------------
+
+/// Creates gen_qbe/<name>.ssa (the directory is never created), writes the header
+/// and resets counters, pool, loop stack and guard.
+void OpenModule(std::string_view name);
+/// Writes the head of $main and the real-constant pool's copies and stores (once).
+void BeginBody();
+/// Writes the return (ExitCode's value or 0) and "}", then closes the file.
+void EndModule();
+void NewTemp(Operand& t);   ///< t := "%t" + number
+void NewLabel(Operand& l);  ///< l := "@L" + number
+void Remark(std::string_view text);
+/// While muted (a counter), instruction lines are dropped; temporaries are still drawn.
+/// Keeps the instructions of type bounds out of the data definitions.
+void MuteEnter();
+void MuteExit();
+
+// ---- operand texts -----------------------------------------------------------
+
+void IntStr(std::int32_t n, Operand& s);
+void NormInt(std::string_view lit, Operand& s);
+void NormReal(std::string_view lit, Operand& s);
+/// The character after the opening quote; 0 for the empty literal.
+char CharVal(std::string_view text);
+void NegFold(std::string_view a, Operand& r);
+bool IsImm(std::string_view a);
+bool IsNeg(std::string_view a);
+void CopyOp(std::string_view src, Operand& dst);
+
+// ---- instructions --------------------------------------------------------------
+
+void LoadVar(std::string_view name, bool real, Operand& t);
+void StoreVar(std::string_view name, std::string_view value, bool real);
+void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real);
+void Cmp(std::int32_t code, std::string_view a, std::string_view b, Operand& t, bool real);
+void NegQ(std::string_view a, Operand& t, bool real);
+void NotQ(std::string_view a, Operand& t);
+void ConvIR(std::string_view a, Operand& t);
+
+// ---- control flow ----------------------------------------------------------------
+
+void EmitLabel(std::string_view l);
+void Jmp(std::string_view l);
+void Jnz(std::string_view c, std::string_view l1, std::string_view l2);
+/// The loop stack has no fixed depth: EXIT always finds its innermost LOOP.
+void PushLoop(std::string_view l);
+void PopLoop();
+bool TopLoop(Operand& l);
+
+// ---- declarations and the scalar-subset guard --------------------------------------
+
+void DeclVar(std::string_view name, std::int32_t t);
+void DeclConst(std::string_view name, std::string_view value, std::int32_t t);
+void NoQbeEnter();
+void NoQbeExit();
+bool NoQbe();
+
+}  // namespace QbeGen

@@ -1,1 +1,316 @@
-// placeholder
+// FileIO: records and standard handles, start-up, opening and closing, the
+// command line, block reads, and text output of characters, strings and
+// whole numbers.
+#include "fileio/fileio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "fileio/fileio_internal.h"
+#include "fileio/text.h"
+
+namespace FileIO {
+
+File StdIn, StdOut, err, con;
+bool Okay;
+char EOFChar = 4;
+
+namespace detail {
+
+File Opened[MaxFiles];
+std::uint32_t Handles;
+bool ToScreen, FromKeyboard;
+int res;
+int Hrs0, Mins0, Secs0, Hsecs0;
+int Hrs1, Mins1, Secs1, Hsecs1;
+
+bool NotRead(File f) { return f == nullptr || f->self != f || f->noInput; }
+
+bool NotWrite(File f) { return f == nullptr || f->self != f || f->noOutput; }
+
+bool NotFile(File f) {
+  return f == nullptr || f->self != f || f == con || f == err || (f == StdIn && FromKeyboard) ||
+         (f == StdOut && ToScreen);
+}
+
+bool Put(File f, char ch) {
+  std::FILE* s = f->output;
+  return s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF;
+}
+
+std::size_t Store(std::string_view src, std::span<char> dest) {
+  src = CutAtNul(src);
+  std::size_t n = src.size() < dest.size() ? src.size() : dest.size();
+  if (n > 0) std::memmove(dest.data(), src.data(), n);
+  if (n < dest.size()) dest[n] = '\0';
+  return n;
+}
+
+void ASCIIZ(std::span<char> dest, std::string_view src) {
+  if (dest.empty()) return;
+  dest[Store(src, dest.first(dest.size() - 1))] = '\0';
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// The standard records live as long as the process; Init refills them.
+FileRec conRec, inRec, outRec, errRec;
+
+int argCount;
+char** argValues;
+int argNext;
+
+const char* consoleDevice;  // nullptr: the terminal
+
+void CheckRedirection() {
+  FromKeyboard = true;
+  ToScreen = true;
+}
+
+std::FILE* OpenDevice(const char* path, int flags, const char* mode) {
+  int fd = open(path, flags | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  std::FILE* s = fdopen(fd, mode);
+  if (s == nullptr) close(fd);
+  return s;
+}
+
+void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool noInput) {
+  r.channel = in;
+  r.output = out;
+  r.self = &r;
+  r.slot = 0;
+  r.savedChar = '\0';
+  r.textMode = true;
+  r.atEof = noInput;
+  r.atEol = noInput;
+  r.noOutput = noOutput;
+  r.noInput = noInput;
+  r.readAgain = false;
+  r.name[0] = '\0';
+}
+
+void OpenConsole() {
+  if (conRec.channel != nullptr) std::fclose(conRec.channel);
+  if (conRec.output != nullptr) std::fclose(conRec.output);
+  const char* path = consoleDevice != nullptr ? consoleDevice : "/dev/tty";
+  std::FILE* in = OpenDevice(path, O_RDONLY, "r");
+  std::FILE* out = in != nullptr ? OpenDevice(path, O_WRONLY, "w") : nullptr;
+  res = out != nullptr ? 0 : errno;
+  if (out == nullptr && in != nullptr) {
+    std::fclose(in);
+    in = nullptr;
+  }
+  MakeStandard(conRec, in, out, false, false);
+}
+
+}  // namespace
+
+void detail::SetConsoleDevice(const char* path) { consoleDevice = path; }
+
+void SetArgs(int argc, char** argv) {
+  argCount = argv != nullptr ? argc : 0;
+  argValues = argv;
+}
+
+void Init() {
+  CheckRedirection();
+  argNext = 1;
+  GetTime(Hrs0, Mins0, Secs0, Hsecs0);
+  Hrs1 = Hrs0;
+  Mins1 = Mins0;
+  Secs1 = Secs0;
+  Hsecs1 = Hsecs0;
+  Handles = 0;
+  for (File& o : Opened) o = nullptr;
+  Okay = false;
+  EOFChar = 4;
+  OpenConsole();
+  MakeStandard(inRec, stdin, nullptr, true, false);
+  MakeStandard(outRec, nullptr, stdout, false, true);
+  MakeStandard(errRec, nullptr, stderr, false, true);
+  con = &conRec;
+  StdIn = &inRec;
+  StdOut = &outRec;
+  err = &errRec;
+}
+
+void Open(File& f, std::string_view fileName, bool newFile) {
+  fileName = CutAtNul(fileName);
+  char part[NameSize];
+  ExtractFileName(fileName, part);
+  std::size_t n = strnlen(part, NameSize);
+  for (std::size_t i = 0; i < n && i < NameSize - 1; ++i)
+    if (part[i] >= 'a' && part[i] <= 'z') part[i] = static_cast<char>(part[i] - 'a' + 'A');
+  std::string_view upper(part, n);
+  if (upper.empty() || upper == "CON") {
+    f = con;
+    con->savedChar = '\0';
+    con->readAgain = false;
+    con->atEof = false;
+    con->atEol = false;
+    ASCIIZ(con->name, "CON");
+    Okay = true;
+    return;
+  }
+  if (upper == "ERR") {
+    f = err;
+    Okay = true;
+    return;
+  }
+  f = nullptr;
+  // The record keeps the name for Rewrite and Delete, so a longer one is refused.
+  if (fileName.size() >= NameSize) {
+    Okay = false;
+    return;
+  }
+  // The slot is taken before the platform open, so that a refused open never
+  // creates or truncates the file.
+  std::uint32_t slot = 0;
+  while (slot < MaxFiles && (Handles & (1u << slot)) != 0) ++slot;
+  if (slot == MaxFiles) {
+    WriteString(err, "Too many files");
+    Okay = false;
+    return;
+  }
+  char path[NameSize];
+  ASCIIZ(path, fileName);
+  std::FILE* s = std::fopen(path, newFile ? "wbe" : "rbe");
+  FileRec* r = s != nullptr ? new (std::nothrow) FileRec{} : nullptr;
+  if (r == nullptr) {
+    if (s != nullptr) std::fclose(s);
+    Okay = false;
+    return;
+  }
+  r->channel = s;
+  r->output = s;
+  r->savedChar = '\0';
+  r->readAgain = false;
+  r->textMode = false;
+  r->atEof = newFile;
+  r->atEol = newFile;
+  r->self = r;
+  r->noInput = newFile;
+  r->noOutput = !newFile;
+  ASCIIZ(r->name, fileName);
+  r->slot = slot;
+  Handles |= 1u << slot;
+  Opened[slot] = r;
+  f = r;
+  Okay = true;
+}
+
+void Close(File& f) {
+  if (NotFile(f) || f == StdIn || f == StdOut) {
+    Okay = false;
+    return;
+  }
+  Handles &= ~(1u << f->slot);
+  Opened[f->slot] = nullptr;
+  // A failing close lost buffered output: that is reported.
+  Okay = std::fclose(f->channel) == 0;
+  f->self = nullptr;
+  delete f;
+  f = nullptr;
+}
+
+void NextParameter(std::span<char> s) {
+  std::size_t n = 0;
+  if (argNext < argCount) {
+    const char* a = argValues[argNext++];
+    if (a != nullptr) {
+      while (*a == ' ') ++a;
+      while (n < s.size() && a[n] != '\0' && a[n] != ' ') {
+        s[n] = a[n];
+        ++n;
+      }
+    }
+  }
+  if (n < s.size()) s[n] = '\0';
+}
+
+void ReadBytes(File f, std::span<char> buf, std::uint32_t& len) {
+  if (NotRead(f) || f == con) {
+    Okay = false;
+    len = 0;
+    if (f != nullptr && f->self == f) f->atEof = true;
+    return;
+  }
+  if (len == 0) {
+    Okay = true;
+    return;
+  }
+  bool cut = len > buf.size();
+  std::size_t want = cut ? buf.size() : len;
+  std::size_t n = want > 0 ? std::fread(buf.data(), 1, want, f->channel) : 0;
+  Okay = n == want && n != 0 && !cut;
+  len = static_cast<std::uint32_t>(n);
+  if (!Okay) f->atEof = true;
+}
+
+// A line end is the single line feed on this platform, on text streams and
+// raw files alike, so characters go out unchanged.
+void Write(File f, char ch) {
+  if (NotWrite(f)) {
+    Okay = false;
+    return;
+  }
+  Okay = Put(f, ch);
+}
+
+void WriteLn(File f) { Write(f, '\n'); }
+
+void WriteString(File f, std::string_view s) {
+  if (NotWrite(f)) {
+    Okay = false;
+    return;
+  }
+  s = CutAtNul(s);
+  if (s.empty()) return;
+  Okay = f->output != nullptr && std::fwrite(s.data(), 1, s.size(), f->output) == s.size();
+}
+
+void WriteInt(File f, std::int32_t n, std::uint32_t w) {
+  if (NotWrite(f)) {
+    Okay = false;
+    return;
+  }
+  std::uint32_t mag = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+  char digits[10];
+  std::uint32_t d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  bool ok = true;
+  if (w == 0) ok = Put(f, ' ') && ok;
+  while (d + 1 < w) {
+    ok = Put(f, ' ') && ok;
+    --w;
+  }
+  if (n < 0 || d < w) ok = Put(f, n < 0 ? '-' : ' ') && ok;
+  while (d > 0) ok = Put(f, digits[--d]) && ok;
+  Okay = ok;
+}
+
+void ExtractFileName(std::string_view fullName, std::span<char> name) {
+  fullName = CutAtNul(fullName);
+  std::size_t sep = fullName.find_last_of(":/");
+  Store(sep == std::string_view::npos ? fullName : fullName.substr(sep + 1), name);
+}
+
+int Compare(std::string_view a, std::string_view b) {
+  int c = CutAtNul(a).compare(CutAtNul(b));  // by unsigned character code
+  return (c > 0) - (c < 0);
+}
+
+}  // namespace FileIO

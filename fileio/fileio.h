@@ -24,6 +24,8 @@ extern File StdIn, StdOut, err, con;
 extern bool Okay;     ///< result of the last operation
 extern char EOFChar;  ///< end of console input, 4 at start-up
 
+/// Hands over the command line; the program entry calls it before Init.
+void SetArgs(int argc, char** argv);
 /// Start-up: standard handles and console, start time, empty slot table.
 /// May run again (the fuzz targets do): it releases what the previous run took.
 void Init();

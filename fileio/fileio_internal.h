@@ -1,0 +1,66 @@
+// Private to FileIO: the file record, the slot table, the start and lap times
+// and the helpers that fileio.cc, names.cc and input.cc share. Tests include it
+// to replace the clock and the console device; nothing else may.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "fileio/fileio.h"
+
+namespace FileIO {
+
+struct FileRec {
+  std::FILE* channel;  // the stream read from, and written to except for the console
+  std::FILE* output;   // the stream written to (the console has one of each direction)
+  File self;           // the record itself while it is valid
+  std::uint32_t slot;  // index in Opened (files only)
+  char savedChar;      // the last character delivered
+  bool textMode;       // standard streams and console
+  bool atEof;
+  bool atEol;
+  bool noOutput;
+  bool noInput;
+  bool readAgain;      // the next Read delivers savedChar again
+  char name[NameSize];
+};
+
+namespace detail {
+
+extern File Opened[MaxFiles];
+extern std::uint32_t Handles;  // bit i: slot i is in use
+extern bool ToScreen, FromKeyboard;
+extern int res;  // errno of the console's open at start-up, 0 when it opened
+extern int Hrs0, Mins0, Secs0, Hsecs0;  // start time
+extern int Hrs1, Mins1, Secs1, Hsecs1;  // last lap
+
+bool NotRead(File f);
+bool NotWrite(File f);
+/// TRUE unless f is a real file opened by Open.
+bool NotFile(File f);
+
+/// Writes one character to f's stream; false when it could not be written.
+bool Put(File f, char ch);
+/// Copies src (up to its NUL) into dest, cut to dest's size; NUL-terminated
+/// when shorter. Returns the count copied. dest may overlap src.
+std::size_t Store(std::string_view src, std::span<char> dest);
+/// Copies src (up to its NUL) into dest and ends it with NUL, cutting src so
+/// that the NUL fits.
+void ASCIIZ(std::span<char> dest, std::string_view src);
+
+void GetTime(int& h, int& m, int& s, int& hs);
+void GetDate(int& year, int& month, int& day);
+
+using TimeSource = void (*)(int& h, int& m, int& s, int& hs);
+using DateSource = void (*)(int& year, int& month, int& day);
+/// Replaces the clock (nullptr: the platform's local time of day).
+void SetClock(TimeSource source);
+/// Replaces the calendar (nullptr: the platform's local date).
+void SetCalendar(DateSource source);
+/// The device that Init opens as the console (nullptr: the terminal).
+void SetConsoleDevice(const char* path);
+
+}  // namespace detail
+}  // namespace FileIO

@@ -1,1 +1,171 @@
-// placeholder
+// Symbol entries, scope marks, the pending list, initialisation and the dump.
+#include "symtab/symtab.h"
+
+#include "fileio/fileio.h"
+#include "symtab/symtab_internal.h"
+
+namespace SymTab {
+
+namespace {
+
+struct Sym {
+  Ident name;
+  std::int32_t kind;
+  TypeHandle type;
+  std::uint32_t level;
+};
+
+constinit Sym syms[MaxSyms] = {};
+constinit std::uint32_t nSyms = 0;
+constinit std::uint32_t curLev = 0;
+constinit std::uint32_t marks[MaxMarks] = {};
+constinit std::uint32_t mtop = 0;
+constinit std::uint32_t pend[MaxPend] = {};
+constinit std::uint32_t nPend = 0;
+
+/// Row of the newest entry with this name, -1 when there is none.
+std::int32_t Find(std::string_view name) {
+  std::string_view key = Internal::Key(name);
+  for (std::uint32_t i = nSyms; i-- > 0;) {
+    if (syms[i].name.View() == key) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+bool DupInLevel(std::string_view key) {
+  for (std::uint32_t i = nSyms; i-- > 0 && syms[i].level == curLev;) {
+    if (syms[i].name.View() == key) return true;
+  }
+  return false;
+}
+
+/// Row of the new entry, -1 for a duplicate in the current level or a full table.
+std::int32_t NewEntry(std::string_view name, std::int32_t kind) {
+  std::string_view key = Internal::Key(name);
+  if (DupInLevel(key) || nSyms == MaxSyms) return -1;
+  Sym& s = syms[nSyms];
+  Assign(key, s.name);
+  s.kind = kind;
+  s.type = -1;
+  s.level = curLev;
+  return static_cast<std::int32_t>(nSyms++);
+}
+
+std::string_view KindWord(std::int32_t kind) {
+  switch (kind) {
+    case ConstSym: return "CONST";
+    case TypeSym: return "TYPE";
+    case VarSym: return "VAR";
+    case ImportSym: return "IMPORT";
+    case ModuleSym: return "MODULE";
+    case PredefSym: return "PREDEF";
+    case FieldSym: return "FIELD";
+    default: return "???";
+  }
+}
+
+struct Predef {
+  std::string_view name;
+  std::int32_t kind;
+  TypeHandle type;
+};
+
+using Internal::dBool, Internal::dCard, Internal::dChar, Internal::dInt, Internal::dReal;
+
+constexpr Predef predefs[] = {
+    {"INTEGER", PredefSym, dInt},  {"CARDINAL", PredefSym, dCard}, {"SHORTINT", PredefSym, dInt},
+    {"LONGINT", PredefSym, dInt},  {"REAL", PredefSym, dReal},     {"LONGREAL", PredefSym, dReal},
+    {"CHAR", PredefSym, dChar},    {"BOOLEAN", PredefSym, dBool},  {"TRUE", ConstSym, dBool},
+    {"FALSE", ConstSym, dBool},    {"NIL", ConstSym, -1},
+};
+
+}  // namespace
+
+std::string_view Internal::Key(std::string_view name) {
+  name = CutAtNul(name);
+  constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
+  return name.size() > maxLen ? name.substr(0, maxLen) : name;
+}
+
+void Init() {
+  nSyms = 0;
+  curLev = 0;
+  mtop = 0;
+  nPend = 0;
+  Internal::ResetTypes();
+  for (const Predef& p : predefs) {
+    if (Enter(p.name, p.kind)) SetSymType(p.name, p.type);
+  }
+}
+
+bool Enter(std::string_view name, std::int32_t kind) { return NewEntry(name, kind) >= 0; }
+
+bool EnterPending(std::string_view name, std::int32_t kind) {
+  std::int32_t row = NewEntry(name, kind);
+  if (row < 0) return false;
+  if (nPend < MaxPend) pend[nPend++] = static_cast<std::uint32_t>(row);
+  return true;
+}
+
+void FixPending(TypeHandle t) {
+  for (std::uint32_t i = 0; i < nPend; ++i) syms[pend[i]].type = t;
+  nPend = 0;
+}
+
+std::uint32_t PendCount() { return nPend; }
+
+void PendName(std::uint32_t i, Ident& name) {
+  if (i < nPend) {
+    name = syms[pend[i]].name;
+  } else {
+    name.s[0] = '\0';
+  }
+}
+
+bool Lookup(std::string_view name) { return Find(name) >= 0; }
+
+TypeHandle SymType(std::string_view name) {
+  std::int32_t row = Find(name);
+  return row < 0 ? -1 : syms[row].type;
+}
+
+void SetSymType(std::string_view name, TypeHandle t) {
+  std::int32_t row = Find(name);
+  if (row >= 0) syms[row].type = t;
+}
+
+std::int32_t SymKind(std::string_view name) {
+  std::int32_t row = Find(name);
+  return row < 0 ? -1 : syms[row].kind;
+}
+
+bool Equal(std::string_view a, std::string_view b) { return CutAtNul(a) == CutAtNul(b); }
+
+void PushScope() {
+  if (mtop < MaxMarks) marks[mtop++] = nSyms;
+  ++curLev;
+}
+
+void PopScope() {
+  if (mtop != 0) nSyms = marks[--mtop];
+  if (curLev != 0) --curLev;
+}
+
+void PrintTable() {
+  FileIO::WriteLn(FileIO::StdOut);
+  FileIO::WriteString(FileIO::StdOut, "--- Symbol table ---");
+  FileIO::WriteLn(FileIO::StdOut);
+  for (std::uint32_t i = 0; i < nSyms; ++i) {
+    FileIO::WriteString(FileIO::StdOut, "  ");
+    FileIO::WriteString(FileIO::StdOut, syms[i].name.View());
+    FileIO::WriteString(FileIO::StdOut, " : ");
+    FileIO::WriteString(FileIO::StdOut, KindWord(syms[i].kind));
+    FileIO::WriteString(FileIO::StdOut, " #");
+    FileIO::WriteInt(FileIO::StdOut, syms[i].type, 1);
+    FileIO::WriteLn(FileIO::StdOut);
+  }
+}
+
+std::uint32_t SymCount() { return nSyms; }
+
+}  // namespace SymTab

@@ -1,1 +1,114 @@
-// placeholder
+#include "drivers/run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "fileio/fileio.h"
+#include "frontend/errors.h"
+#include "frontend/parser.h"
+#include "frontend/scanner.h"
+#include "symtab/symtab.h"
+
+namespace Driver {
+
+namespace {
+
+constexpr int NameSize = 256;
+
+std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
+
+void Say(std::string_view text, bool lineEnd) {
+  FileIO::WriteString(FileIO::StdOut, text);
+  if (lineEnd) FileIO::WriteLn(FileIO::StdOut);
+}
+
+}  // namespace
+
+void ChangeExtension(const char* oldName, int oldLen, const char* ext, char (&newName)[256]) {
+  std::string_view old = View(oldName, oldLen);
+  std::memset(newName, 0, sizeof newName);
+  std::size_t n = old.size() < sizeof newName ? old.size() : sizeof newName;
+  std::memcpy(newName, old.data(), n);
+  for (std::size_t i = old.size(); i-- > 0;) {
+    char c = old[i];
+    if (c == '.') {
+      if (i < sizeof newName) std::memset(newName + i, 0, sizeof newName - i);
+      break;
+    }
+    if (c == '/' || c == '\\') break;
+  }
+  std::string_view e = ext;
+  if (!e.empty() && e[0] == '.') e.remove_prefix(1);
+  std::size_t len = strnlen(newName, sizeof newName);
+  auto append = [&](std::string_view s) {
+    for (char c : s) {
+      if (len >= sizeof newName) return;
+      newName[len++] = c;
+    }
+  };
+  append(".");
+  append(e);
+}
+
+void InitModules(const Program& p) {
+  FileIO::Init();
+  Scanner::Init();
+  SymTab::Init();
+  p.initBack();
+  Parser::Init();
+}
+
+int Compile(const Program& p, const char* name, int nameLen) {
+  ListHandler::Init(p.withQbe);
+  char sourceName[NameSize] = {};
+  std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
+  std::string_view source = View(sourceName, NameSize);
+  if (source.empty()) {
+    Say("No input file specified", false);
+    FileIO::QuitExecution();
+  }
+  FileIO::Open(Scanner::src, source, false);
+  if (!FileIO::Okay) {
+    Say("Could not open input file", true);
+    FileIO::QuitExecution();
+  }
+  if (!Scanner::Load()) {
+    Say("Source file too large", true);
+    FileIO::QuitExecution();
+  }
+  char listName[NameSize];
+  ChangeExtension(sourceName, NameSize, ".LST", listName);
+  std::string_view list = View(listName, NameSize);
+  // A listing name cut back to the source's own name must never truncate the source.
+  if (list != source) FileIO::Open(Scanner::lst, list, true);
+  if (list == source || !FileIO::Okay) {
+    Say("Could not open listing file", true);
+    Scanner::lst = FileIO::StdOut;
+  }
+  Scanner::Error = ListHandler::StoreError;
+  Say("Parsing", true);
+  p.parse();
+  ListHandler::PrintListing();
+  if (Scanner::lst != FileIO::StdOut) FileIO::Close(Scanner::lst);
+  Say(Parser::Successful() ? "Parsed correctly" : "Incorrect source", false);
+  return 0;
+}
+
+int Main(const Program& p, int argc, char** argv) {
+  try {
+    FileIO::SetArgs(argc, argv);
+    InitModules(p);
+    char sourceName[NameSize];
+    FileIO::NextParameter(sourceName);
+    return Compile(p, sourceName, NameSize);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "run-time error: %s\n", e.what());
+  } catch (...) {
+    std::fputs("run-time error: unexpected exception\n", stderr);
+  }
+  return 1;
+}
+
+}  // namespace Driver

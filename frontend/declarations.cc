@@ -1,1 +1,360 @@
-// placeholder
+// The module frame, imports, declarations and type constructors.
+#include "frontend/grammar.h"
+#include "frontend/parser.h"
+#include "symtab/symtab.h"
+
+namespace Parser {
+
+namespace {
+
+bool Ordinal(TypeHandle t) {
+  std::int32_t c = SymTab::ClassOf(t);
+  return c == SymTab::IntClass || c == SymTab::CharClass || c == SymTab::EnumClass;
+}
+
+// A bound or index type that is not ordinal: 224 at its last token.
+void CheckOrdinal(TypeHandle t) {
+  if (t != -1 && !Ordinal(t)) SemError(224);
+}
+
+void Block();
+void Declaration();
+void ConstDecl();
+void TypeDecl();
+void VarDecl();
+void SimpleType(TypeHandle& t);
+
+// ImportList = ident { "," ident } .
+void ImportList() {
+  Ident name;
+  GetIdent(name);
+  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+  while (sym == Tok::comma) {
+    Get();
+    back->Put(Piece::Comma);
+    GetIdent(name);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+  }
+}
+
+// Import = "FROM" ident "IMPORT" ImportList ";" | "IMPORT" ImportList ";" .
+void Import() {
+  if (sym == Tok::from) {
+    Get();
+    back->Put(Piece::From);
+    Ident name;
+    GetIdent(name);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+    Expect(Tok::import);
+    back->Put(Piece::FromImport);
+  } else if (sym == Tok::import) {
+    Get();
+    back->Put(Piece::Import);
+  } else {
+    SynError(74);
+    return;
+  }
+  ImportList();
+  Expect(Tok::semicolon);
+  back->Put(Piece::ImportSemi);
+}
+
+// Block = { Declaration } [ "BEGIN" StatSeq ] "END" .
+void Block() {
+  while (sym == Tok::constKw || sym == Tok::typeKw || sym == Tok::var) Declaration();
+  if (sym == Tok::begin) {
+    Get();
+    back->Put(Piece::Begin);
+    back->BeginBody();
+    StatSeq();
+  }
+  Expect(Tok::end);
+  back->Put(Piece::ModuleEnd);
+}
+
+// Declaration = "CONST" { ConstDecl ";" } | "TYPE" { TypeDecl ";" } | "VAR" { VarDecl ";" } .
+void Declaration() {
+  void (*decl)() = nullptr;
+  Piece keyword = Piece::Const;
+  switch (sym) {
+    case Tok::constKw: decl = ConstDecl; keyword = Piece::Const; break;
+    case Tok::typeKw: decl = TypeDecl; keyword = Piece::Type; break;
+    case Tok::var: decl = VarDecl; keyword = Piece::Var; break;
+    default: SynError(73); return;
+  }
+  Get();
+  back->Put(keyword);
+  while (sym == Tok::ident) {
+    back->Put(Piece::DeclBreak);
+    decl();
+    Expect(Tok::semicolon);
+    back->Put(Piece::Semi);
+  }
+  back->Put(Piece::SectionEnd);
+}
+
+// ConstDecl = ident "=" ConstExpr .
+void ConstDecl() {
+  Ident name;
+  GetIdent(name);
+  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
+  if (int e = back->DataName(name.View())) SemError(e);
+  Expect(Tok::eql);
+  back->Put(Piece::DeclEq);
+  TypeHandle t;
+  Operand x;
+  ConstExpr(t, x);
+  SymTab::SetSymType(name.View(), t);
+  if (int e = back->ConstDecl(name.View(), t, x)) SemError(e);
+}
+
+// TypeDecl = ident "=" Type .
+void TypeDecl() {
+  Ident name;
+  GetIdent(name);
+  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(200);
+  TypeHandle a = SymTab::NewAlias();
+  SymTab::SetSymType(name.View(), a);
+  Expect(Tok::eql);
+  back->Put(Piece::DeclEq);
+  TypeHandle t;
+  Type(t);
+  // With a full descriptor table both are -1: that is no self-reference.
+  if (t == a && a != -1) {
+    SemError(223);
+    SymTab::SetTarget(a, -1);
+  } else {
+    SymTab::SetTarget(a, t);
+  }
+}
+
+// VarIdents = ident { "," ident } .
+void VarIdents() {
+  Ident name;
+  for (;;) {
+    GetIdent(name);
+    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(200);
+    if (int e = back->DataName(name.View())) SemError(e);
+    if (sym != Tok::comma) break;
+    Get();
+    back->Put(Piece::Comma);
+  }
+}
+
+// VarDecl = VarIdents ":" Type .
+void VarDecl() {
+  VarIdents();
+  Expect(Tok::colon);
+  back->Put(Piece::Colon);
+  TypeHandle t;
+  Type(t);
+  if (int e = back->VarType(t)) SemError(e);
+  back->DeclVars(t);
+  SymTab::FixPending(t);
+}
+
+// QualIdent = ident { "." ident } .
+void QualIdent(TypeHandle& t) {
+  Ident name;
+  GetIdent(name);
+  t = -1;
+  if (!SymTab::Lookup(name.View())) {
+    SemError(201);
+  } else {
+    std::int32_t k = SymTab::SymKind(name.View());
+    if (k == SymTab::TypeSym || k == SymTab::PredefSym || k == SymTab::ImportSym)
+      t = SymTab::SymType(name.View());
+    else
+      SemError(221);
+  }
+  while (sym == Tok::period) {
+    Get();
+    back->Put(Piece::Dot);
+    t = -1;
+    GetIdent(name);
+  }
+}
+
+// "[" ConstExpr ".." ConstExpr "]", the look-ahead being "[".
+void Subrange(TypeHandle& t) {
+  Get();
+  back->Put(Piece::LBrack);
+  back->BoundsBegin();
+  TypeHandle lo, hi;
+  Operand x;
+  ConstExpr(lo, x);
+  CheckOrdinal(lo);
+  Expect(Tok::upto);
+  back->Put(Piece::Range);
+  ConstExpr(hi, x);
+  CheckOrdinal(hi);
+  Expect(Tok::rbrack);
+  back->Put(Piece::RBrack);
+  back->BoundsEnd();
+  t = SymTab::NewSub(lo);
+}
+
+// Enum = "(" ident { "," ident } ")" .
+void Enum(TypeHandle& t) {
+  Expect(Tok::lparen);
+  back->Put(Piece::LParen);
+  t = SymTab::NewEnum();
+  Ident name;
+  for (int ordinal = 0;; ++ordinal) {
+    GetIdent(name);
+    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
+    if (int e = back->DataName(name.View())) SemError(e);
+    SymTab::SetSymType(name.View(), t);
+    back->EnumConst(name.View(), ordinal, t);
+    if (sym != Tok::comma) break;
+    Get();
+    back->Put(Piece::Comma);
+  }
+  Expect(Tok::rparen);
+  back->Put(Piece::RParen);
+}
+
+// SimpleType = QualIdent [ "[" ConstExpr ".." ConstExpr "]" ] | "[" ConstExpr ".." ConstExpr "]" | Enum .
+void SimpleType(TypeHandle& t) {
+  if (sym == Tok::ident) {
+    QualIdent(t);
+    if (sym == Tok::lbrack) Subrange(t);
+  } else if (sym == Tok::lbrack) {
+    Subrange(t);
+  } else if (sym == Tok::lparen) {
+    Enum(t);
+  } else {
+    SynError(71);
+    t = -1;
+  }
+}
+
+// ArrayType = "ARRAY" SimpleType { "," SimpleType } "OF" Type .
+void ArrayType(TypeHandle& t) {
+  Expect(Tok::array);
+  back->Put(Piece::Array);
+  TypeHandle index;
+  SimpleType(index);
+  CheckOrdinal(index);
+  while (sym == Tok::comma) {
+    Get();
+    back->Put(Piece::Comma);
+    SimpleType(index);
+    CheckOrdinal(index);
+  }
+  Expect(Tok::of);
+  back->Put(Piece::ArrayOf);
+  TypeHandle elem;
+  Type(elem);
+  t = SymTab::NewArray(elem);
+}
+
+// FieldIdents = ident { "," ident } .
+void FieldIdents(TypeHandle r) {
+  Ident name;
+  for (;;) {
+    GetIdent(name);
+    if (!SymTab::FieldPending(r, name.View())) SemError(200);
+    if (sym != Tok::comma) break;
+    Get();
+    back->Put(Piece::Comma);
+  }
+}
+
+// Field = [ FieldIdents ":" Type ] .
+void Field(TypeHandle r) {
+  if (sym != Tok::ident) return;
+  FieldIdents(r);
+  Expect(Tok::colon);
+  back->Put(Piece::Colon);
+  TypeHandle t;
+  Type(t);
+  SymTab::FixPendingF(r, t);
+}
+
+// RecordType = "RECORD" FieldSeq "END" .   FieldSeq = Field { ";" Field } .
+void RecordType(TypeHandle& t) {
+  Expect(Tok::record);
+  back->Put(Piece::Record);
+  TypeHandle r = SymTab::NewRecord();
+  Field(r);
+  while (sym == Tok::semicolon) {
+    Get();
+    back->Put(Piece::FieldSemi);
+    Field(r);
+  }
+  Expect(Tok::end);
+  back->Put(Piece::RecordEnd);
+  t = r;
+}
+
+// SetType = "SET" "OF" SimpleType .
+void SetType(TypeHandle& t) {
+  Expect(Tok::set);
+  back->Put(Piece::Set);
+  Expect(Tok::of);
+  back->Put(Piece::SetOf);
+  TypeHandle base;
+  SimpleType(base);
+  CheckOrdinal(base);
+  t = SymTab::NewSet(base);
+}
+
+// PointerType = "POINTER" "TO" Type .
+void PointerType(TypeHandle& t) {
+  Expect(Tok::pointer);
+  back->Put(Piece::Pointer);
+  Expect(Tok::to);
+  back->Put(Piece::PointerTo);
+  TypeHandle base;
+  Type(base);
+  t = SymTab::NewPtr(base);
+}
+
+}  // namespace
+
+// GetIdent: the identifier's text; when it is missing, the text of the token accepted last.
+void GetIdent(Ident& name) {
+  Expect(Tok::ident);
+  LexName(name.Span());
+  back->Name(name.View());
+}
+
+// Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
+void Type(TypeHandle& t) {
+  switch (sym) {
+    case Tok::ident:
+    case Tok::lbrack:
+    case Tok::lparen: SimpleType(t); break;
+    case Tok::array: ArrayType(t); break;
+    case Tok::record: RecordType(t); break;
+    case Tok::set: SetType(t); break;
+    case Tok::pointer: PointerType(t); break;
+    default:
+      SynError(72);
+      t = -1;
+  }
+}
+
+// Module = "MODULE" ident ";" { Import } Block ident "." .
+void Module() {
+  Expect(Tok::module);
+  Ident name;
+  GetIdent(name);
+  SymTab::Init();
+  back->OpenModule(name.View());
+  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
+  Expect(Tok::semicolon);
+  back->Put(Piece::HeadSemi);
+  while (sym == Tok::from || sym == Tok::import) Import();
+  Block();
+  Ident closing;
+  GetIdent(closing);
+  if (!SymTab::Equal(name.View(), closing.View())) SemError(202);
+  Expect(Tok::period);
+  back->Put(Piece::Period);
+  back->CloseModule();
+  SymTab::PrintTable();
+}
+
+}  // namespace Parser

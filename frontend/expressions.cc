@@ -1,1 +1,301 @@
-// placeholder
+// Expressions, set literals and designators, with their type checks.
+#include "frontend/grammar.h"
+#include "frontend/parser.h"
+#include "symtab/symtab.h"
+
+namespace Parser {
+
+namespace {
+
+void SimExpr(TypeHandle& t, Operand& x);
+void Term(TypeHandle& t, Operand& x);
+void Fact(TypeHandle& t, Operand& x);
+
+// Each operator token with its code and its piece of regenerated text.
+struct Op {
+  int sym, code;
+  Piece piece;
+};
+
+const Op mulOps[] = {{Tok::times, 0, Piece::Times}, {Tok::slash, 1, Piece::Slash}, {Tok::div, 2, Piece::Div},
+                     {Tok::mod, 3, Piece::Mod},     {Tok::andKw, 4, Piece::And},   {Tok::amp, 4, Piece::Amp}};
+const Op addOps[] = {{Tok::plus, 0, Piece::Plus}, {Tok::minus, 1, Piece::Minus}, {Tok::orKw, 2, Piece::Or}};
+const Op relOps[] = {{Tok::eql, 0, Piece::Eql}, {Tok::hash, 1, Piece::Hash}, {Tok::neq, 2, Piece::Neq},
+                     {Tok::lss, 3, Piece::Lss}, {Tok::leq, 4, Piece::Leq},   {Tok::gtr, 5, Piece::Gtr},
+                     {Tok::geq, 6, Piece::Geq}, {Tok::in, 7, Piece::In}};
+
+// MulOp, AddOp and Rel: consume one operator of the table and return its code.
+template <std::size_t N>
+int Operator(const Op (&ops)[N], int err) {
+  for (const Op& op : ops) {
+    if (sym == op.sym) {
+      Get();
+      back->Put(op.piece);
+      return op.code;
+    }
+  }
+  SynError(err);
+  return -1;
+}
+
+bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
+
+// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise 212 and -1.
+void BoolOperands(TypeHandle& t, TypeHandle u) {
+  if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
+    t = SymTab::BoolType();
+  } else {
+    SemError(212);
+    t = -1;
+  }
+}
+
+void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
+  TypeHandle r;
+  if (SymTab::ArithCheck(t, u, intOnly, r)) {
+    t = r;
+  } else {
+    SemError(211);
+    t = -1;
+  }
+}
+
+// SimExpr = [ "+" | "-" ] Term { AddOp Term } .
+void SimExpr(TypeHandle& t, Operand& x) {
+  bool negate = false;
+  if (sym == Tok::plus || sym == Tok::minus) {
+    negate = sym == Tok::minus;
+    Get();
+    back->Put(negate ? Piece::SignMinus : Piece::SignPlus);
+  }
+  Term(t, x);
+  if (negate) back->Negate(t, x);
+  while (IsAddOp(sym)) {
+    int a = Operator(addOps, 69);
+    TypeHandle u;
+    Operand y;
+    Term(u, y);
+    if (a == 2)
+      BoolOperands(t, u);
+    else
+      Arithmetic(t, u, false);
+    back->AddOp(a, t, x, y);
+  }
+}
+
+// Term = Fact { MulOp Fact } .
+void Term(TypeHandle& t, Operand& x) {
+  Fact(t, x);
+  while (In(2, sym)) {
+    int m = Operator(mulOps, 67);
+    TypeHandle u;
+    Operand y;
+    Fact(u, y);
+    if (m == 4)
+      BoolOperands(t, u);
+    else
+      Arithmetic(t, u, m == 2 || m == 3);
+    back->MulOp(m, t, x, y);
+  }
+}
+
+// Elem = Expr [ ".." Expr ] .
+void Elem(TypeHandle& lo) {
+  Operand x;
+  Expr(lo, x);
+  if (sym == Tok::upto) {
+    Get();
+    back->Put(Piece::Range);
+    TypeHandle hi;
+    Expr(hi, x);
+    if (!SymTab::SetElemCheck(lo, hi)) SemError(222);
+  }
+}
+
+// SetLit = "{" [ Elem { "," Elem } ] "}" .
+void SetLit(TypeHandle& t) {
+  Expect(Tok::lbrace);
+  back->Put(Piece::LBrace);
+  t = SymTab::SetFor(SymTab::IntType());
+  if (In(1, sym)) {
+    TypeHandle first;
+    Elem(first);
+    t = SymTab::SetFor(first);
+    while (sym == Tok::comma) {
+      Get();
+      back->Put(Piece::Comma);
+      TypeHandle e;
+      Elem(e);
+      if (!SymTab::SetElemCheck(first, e)) SemError(222);
+    }
+  }
+  Expect(Tok::rbrace);
+  back->Put(Piece::RBrace);
+}
+
+// Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
+void Fact(TypeHandle& t, Operand& x) {
+  switch (sym) {
+    case Tok::number:
+    case Tok::real:
+    case Tok::string: {
+      int kind = sym;
+      Get();
+      Literal text;
+      LexString(text.Span());
+      if (kind == Tok::number)
+        t = SymTab::IntType();
+      else if (kind == Tok::real)
+        t = SymTab::RealType();
+      else
+        t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
+      if (int e = back->Literal(kind, text.View(), t, x)) SemError(e);
+      break;
+    }
+    case Tok::ident: {
+      std::int32_t kind;
+      Ident name;
+      bool selector;
+      Design(t, kind, x, name, selector);
+      break;
+    }
+    case Tok::lparen:
+      Get();
+      back->Put(Piece::LParen);
+      Expr(t, x);
+      Expect(Tok::rparen);
+      back->Put(Piece::RParen);
+      break;
+    case Tok::notKw:
+    case Tok::tilde: {
+      back->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
+      Get();
+      TypeHandle u;
+      Operand y;
+      Fact(u, y);
+      if (SymTab::BoolCheck(u)) {
+        t = SymTab::BoolType();
+      } else {
+        SemError(212);
+        t = -1;
+      }
+      back->Not(t, y, x);
+      break;
+    }
+    case Tok::lbrace:
+      SetLit(t);
+      if (int e = back->SetLiteral(x)) SemError(e);
+      break;
+    default:
+      SynError(68);
+      t = -1;
+      back->NoValue(x);
+  }
+}
+
+}  // namespace
+
+// Expr = SimExpr [ Rel SimExpr ] .
+void Expr(TypeHandle& t, Operand& x) {
+  SimExpr(t, x);
+  if (!In(4, sym)) return;
+  int r = Operator(relOps, 70);
+  TypeHandle u;
+  Operand y;
+  SimExpr(u, y);
+  TypeHandle left = t;
+  bool ok;
+  if (r == 7) {
+    ok = SymTab::InCheck(t, u);
+    if (!ok) SemError(222);
+  } else {
+    ok = SymTab::RelCheck(t, u, r);
+    if (!ok) SemError(213);
+  }
+  t = ok ? SymTab::BoolType() : -1;
+  if (int e = back->Relation(r, left, ok, x, y)) SemError(e);
+}
+
+// ConstExpr = Expr .
+void ConstExpr(TypeHandle& t, Operand& x) { Expr(t, x); }
+
+// Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
+void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& selector) {
+  GetIdent(name);
+  selector = false;
+  bool found = SymTab::Lookup(name.View());
+  if (found) {
+    t = SymTab::SymType(name.View());
+    kind = SymTab::SymKind(name.View());
+  } else {
+    SemError(201);
+    t = -1;
+    kind = -1;
+  }
+  if (int e = back->DesignName(name.View(), found, kind, t, x)) SemError(e);
+  while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
+    selector = true;
+    bool ok = false;
+    if (sym == Tok::period) {
+      Get();
+      back->Put(Piece::Dot);
+      Ident field;
+      GetIdent(field);
+      if (t != -1) {
+        if (SymTab::ClassOf(t) != SymTab::RecordClass) {
+          SemError(215);
+          t = -1;
+        } else if (SymTab::FieldExists(t, field.View())) {
+          t = SymTab::FieldType(t, field.View());
+          ok = true;
+        } else {
+          SemError(216);
+          t = -1;
+        }
+      }
+      if (int e = back->Selector(ok, x)) SemError(e);
+    } else if (sym == Tok::lbrack) {
+      Get();
+      back->Put(Piece::LBrack);
+      TypeHandle i;
+      Operand y;
+      Expr(i, y);
+      if (t != -1) {
+        if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
+          SemError(217);
+          t = -1;
+        } else if (i == -1 || SymTab::IsIntFamily(i)) {
+          t = SymTab::ArrayElem(t);
+          ok = true;
+        } else {
+          SemError(218);
+          t = -1;
+        }
+      }
+      if (int e = back->Selector(ok, x)) SemError(e);
+      while (sym == Tok::comma) {
+        Get();
+        back->Put(Piece::Comma);
+        Expr(i, y);
+        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(218);
+      }
+      Expect(Tok::rbrack);
+      back->Put(Piece::RBrack);
+    } else {
+      Get();
+      back->Put(Piece::Caret);
+      if (t != -1) {
+        if (SymTab::ClassOf(t) == SymTab::PointerClass) {
+          t = SymTab::PtrBase(t);
+          ok = true;
+        } else {
+          SemError(219);
+          t = -1;
+        }
+      }
+      if (int e = back->Selector(ok, x)) SemError(e);
+    }
+  }
+}
+
+}  // namespace Parser

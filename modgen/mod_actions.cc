@@ -1,1 +1,135 @@
-// placeholder
+#include "modgen/mod_actions.h"
+
+#include <cstdint>
+
+#include "frontend/actions.h"
+#include "frontend/parser.h"
+#include "modgen/codegen.h"
+
+namespace BrenicP {
+
+namespace {
+
+using Parser::Piece;
+
+// The layout of a piece: [dedent] [break] text [indent] [break].
+enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8 };
+
+struct Layout {
+  const char* text;
+  std::uint8_t steps;
+};
+
+constexpr Layout layout[] = {
+    /* HeadSemi   */ {";", BrkAfter},
+    /* From       */ {"FROM ", 0},
+    /* FromImport */ {" IMPORT ", 0},
+    /* Import     */ {"IMPORT ", 0},
+    /* ImportSemi */ {";", BrkAfter},
+    /* Begin      */ {"BEGIN", IndAfter | BrkAfter},
+    /* ModuleEnd  */ {"END ", DedBefore | BrkBefore},
+    /* Period     */ {".", 0},
+    /* Const      */ {"CONST", IndAfter},
+    /* Type       */ {"TYPE", IndAfter},
+    /* Var        */ {"VAR", IndAfter},
+    /* DeclBreak  */ {"", BrkBefore},
+    /* Semi       */ {";", 0},
+    /* SectionEnd */ {"", DedBefore | BrkBefore},
+    /* DeclEq     */ {" = ", 0},
+    /* Colon      */ {" : ", 0},
+    /* Comma      */ {", ", 0},
+    /* Dot        */ {".", 0},
+    /* LBrack     */ {"[", 0},
+    /* Range      */ {"..", 0},
+    /* RBrack     */ {"]", 0},
+    /* LParen     */ {"(", 0},
+    /* RParen     */ {")", 0},
+    /* LBrace     */ {"{", 0},
+    /* RBrace     */ {"}", 0},
+    /* Caret      */ {"^", 0},
+    /* Array      */ {"ARRAY ", 0},
+    /* ArrayOf    */ {" OF ", 0},
+    /* Record     */ {"RECORD", IndAfter | BrkAfter},
+    /* FieldSemi  */ {";", BrkAfter},
+    /* RecordEnd  */ {"END", DedBefore | BrkBefore},
+    /* Set        */ {"SET ", 0},
+    /* SetOf      */ {"OF ", 0},
+    /* Pointer    */ {"POINTER ", 0},
+    /* PointerTo  */ {"TO ", 0},
+    /* SignPlus   */ {"+", 0},
+    /* SignMinus  */ {"-", 0},
+    /* Not        */ {"NOT ", 0},
+    /* Tilde      */ {"~", 0},
+    /* Times      */ {" * ", 0},
+    /* Slash      */ {" / ", 0},
+    /* Div        */ {" DIV ", 0},
+    /* Mod        */ {" MOD ", 0},
+    /* And        */ {" AND ", 0},
+    /* Amp        */ {" & ", 0},
+    /* Plus       */ {" + ", 0},
+    /* Minus      */ {" - ", 0},
+    /* Or         */ {" OR ", 0},
+    /* Eql        */ {" = ", 0},
+    /* Hash       */ {" # ", 0},
+    /* Neq        */ {" <> ", 0},
+    /* Lss        */ {" < ", 0},
+    /* Leq        */ {" <= ", 0},
+    /* Gtr        */ {" > ", 0},
+    /* Geq        */ {" >= ", 0},
+    /* In         */ {" IN ", 0},
+    /* StatSemi   */ {";", BrkAfter},
+    /* Becomes    */ {" := ", 0},
+    /* Exit       */ {"EXIT", 0},
+    /* If         */ {"IF ", 0},
+    /* Then       */ {" THEN", IndAfter | BrkAfter},
+    /* Elsif      */ {"ELSIF ", DedBefore | BrkBefore},
+    /* Else       */ {"ELSE", DedBefore | BrkBefore | IndAfter | BrkAfter},
+    /* End        */ {"END", DedBefore | BrkBefore},
+    /* Case       */ {"CASE ", 0},
+    /* CaseOf     */ {" OF", IndAfter | BrkAfter},
+    /* Bar        */ {"| ", BrkBefore},
+    /* CaseElse   */ {"ELSE ", DedBefore | BrkBefore | IndAfter | BrkAfter},
+    /* While      */ {"WHILE ", 0},
+    /* Do         */ {" DO", IndAfter | BrkAfter},
+    /* Repeat     */ {"REPEAT", IndAfter | BrkAfter},
+    /* Until      */ {"UNTIL ", DedBefore | BrkBefore},
+    /* Loop       */ {"LOOP", IndAfter | BrkAfter},
+    /* For        */ {"FOR ", 0},
+    /* To         */ {" TO ", 0},
+    /* By         */ {" BY ", 0},
+    /* With       */ {"WITH ", 0},
+};
+static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
+              "one layout per piece");
+
+class Regenerate final : public Parser::Actions {
+ public:
+  void OpenModule(std::string_view name) override {
+    CodeGen::OpenModule(name);
+    CodeGen::Emit("MODULE ");
+    CodeGen::Emit(name);
+  }
+  void CloseModule() override { CodeGen::Close(); }
+  void Put(Piece p) override {
+    const Layout& l = layout[static_cast<std::size_t>(p)];
+    if (l.steps & DedBefore) CodeGen::Ded();
+    if (l.steps & BrkBefore) CodeGen::Brk();
+    CodeGen::Emit(l.text);
+    if (l.steps & IndAfter) CodeGen::Ind();
+    if (l.steps & BrkAfter) CodeGen::Brk();
+  }
+  void Name(std::string_view s) override { CodeGen::Emit(s); }
+  int Literal(int, std::string_view text, Parser::TypeHandle, Operand&) override {
+    CodeGen::Emit(text);
+    return 0;
+  }
+};
+
+}  // namespace
+
+void Parse() {
+  Regenerate back;
+  Parser::Parse(back);
+}
+
+}  // namespace BrenicP

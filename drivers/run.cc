@@ -1,5 +1,7 @@
 #include "drivers/run.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +20,29 @@ namespace {
 constexpr int NameSize = 256;
 
 std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
+
+// The grammar nests as deep as the source does: a source of MaxSource bytes of
+// "(" recurses once per byte. The parse therefore runs on a thread whose stack
+// is sized from that bound (address space only; pages are touched as used).
+constexpr std::size_t BytesPerLevel = 2048;
+constexpr std::size_t ParseStack = BytesPerLevel * (Scanner::MaxSource + 1024);
+
+void* ParseThread(void* parse) {
+  reinterpret_cast<void (*)()>(parse)();
+  return nullptr;
+}
+
+void ParseOnLargeStack(void (*parse)()) {
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ParseStack) == 0 &&
+                 pthread_create(&thread, &attr, ParseThread, reinterpret_cast<void*>(parse)) == 0;
+  pthread_attr_destroy(&attr);
+  if (started)
+    pthread_join(thread, nullptr);
+  else
+    parse();  // no thread to be had: parse on the program's own stack
+}
 
 void Say(std::string_view text, bool lineEnd) {
   FileIO::WriteString(FileIO::StdOut, text);
@@ -89,7 +114,7 @@ int Compile(const Program& p, const char* name, int nameLen) {
   }
   Scanner::Error = ListHandler::StoreError;
   Say("Parsing", true);
-  p.parse();
+  ParseOnLargeStack(p.parse);
   ListHandler::PrintListing();
   if (Scanner::lst != FileIO::StdOut) FileIO::Close(Scanner::lst);
   Say(Parser::Successful() ? "Parsed correctly" : "Incorrect source", false);

@@ -1,0 +1,89 @@
+# The kit's two commands:
+#   make demo    build (release) and run both compilers on examples/gcd.mod
+#   make check   build and run the whole test suite, plain and under ASan+UBSan
+# Everything else here is a step of those two.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+.DEFAULT_GOAL := help
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+SAN_BUILD := build-sanitize
+DEMO_DIR := out/demo
+DEMO_SRC := examples/gcd.mod
+
+# What the build and the tests need beyond a fresh Debian 12.
+DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
+        libclang-rt-14-dev gm2 diffutils
+
+SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: help demo check deps build build-sanitize test test-sanitize fuzz-smoke gm2-check
+
+help:
+	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
+	@echo "make check   build and run the whole test suite (release, then ASan+UBSan)"
+
+# Installs the missing packages with apt-get (through sudo unless root).
+# grep reads all of dpkg's output: an early exit would make dpkg fail on a
+# closed pipe and the package would count as missing.
+deps:
+	@[ -z "$(DEPS_DONE)" ] || exit 0; \
+	missing=(); \
+	for p in $(DEPS); do \
+	  dpkg -s "$$p" 2>/dev/null | grep '^Status: install ok installed' >/dev/null \
+	    || missing+=("$$p"); \
+	done; \
+	if [ $${#missing[@]} -eq 0 ]; then echo "deps: all installed"; exit 0; fi; \
+	echo "deps: installing $${missing[*]}"; \
+	if [ "$$(id -u)" -eq 0 ]; then sudo=(); \
+	elif command -v sudo >/dev/null; then sudo=(sudo); \
+	else echo "deps: not root and no sudo; install: $${missing[*]}" >&2; exit 1; fi; \
+	"$${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update; \
+	"$${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+	  apt-get install -y --no-install-recommends "$${missing[@]}"
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIT_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize: build-sanitize
+	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Hooks for the short fuzzing run and the cross-check with gm2; filled in later.
+fuzz-smoke:
+	@echo "fuzz-smoke: no fuzz targets yet"
+
+gm2-check:
+	@echo "gm2-check: nothing to check yet"
+
+check: deps
+	$(MAKE) --no-print-directory test DEPS_DONE=1
+	$(MAKE) --no-print-directory test-sanitize DEPS_DONE=1
+	$(MAKE) --no-print-directory fuzz-smoke DEPS_DONE=1
+	$(MAKE) --no-print-directory gm2-check DEPS_DONE=1
+	@echo "check: all steps passed"
+
+demo: build
+	@rm -rf $(DEMO_DIR)
+	@mkdir -p $(DEMO_DIR)/gen $(DEMO_DIR)/gen_qbe
+	@cp $(DEMO_SRC) $(DEMO_DIR)/
+	@src=$$(basename $(DEMO_SRC)); lst=$${src%.*}.LST; \
+	for c in tolvar brenic; do \
+	  echo "=== $$c $$src"; \
+	  (cd $(DEMO_DIR) && "$(CURDIR)/$(BUILD)/drivers/$$c" "$$src"); echo; \
+	  echo "=== listing $$lst (from $$c)"; cat "$(DEMO_DIR)/$$lst"; \
+	done; \
+	for f in $(DEMO_DIR)/gen_qbe/* $(DEMO_DIR)/gen/*; do \
+	  [ -f "$$f" ] || continue; echo "=== $${f#$(DEMO_DIR)/}"; cat "$$f"; \
+	done

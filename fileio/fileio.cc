@@ -69,7 +69,7 @@ int argCount;
 char** argValues;
 int argNext;
 
-const char* consoleDevice;  // nullptr: the terminal
+char consoleDevice[NameSize];  // empty: the terminal
 
 void CheckRedirection() {
   FromKeyboard = true;
@@ -102,7 +102,7 @@ void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool
 void OpenConsole() {
   if (conRec.channel != nullptr) std::fclose(conRec.channel);
   if (conRec.output != nullptr) std::fclose(conRec.output);
-  const char* path = consoleDevice != nullptr ? consoleDevice : "/dev/tty";
+  const char* path = consoleDevice[0] != '\0' ? consoleDevice : "/dev/tty";
   std::FILE* in = OpenDevice(path, O_RDONLY, "r");
   std::FILE* out = in != nullptr ? OpenDevice(path, O_WRONLY, "w") : nullptr;
   res = out != nullptr ? 0 : errno;
@@ -115,7 +115,7 @@ void OpenConsole() {
 
 }  // namespace
 
-void detail::SetConsoleDevice(const char* path) { consoleDevice = path; }
+void detail::SetConsoleDevice(const char* path) { ASCIIZ(consoleDevice, path != nullptr ? path : ""); }
 
 void SetArgs(int argc, char** argv) {
   argCount = argv != nullptr ? argc : 0;
@@ -214,13 +214,14 @@ void Close(File& f) {
     Okay = false;
     return;
   }
-  Handles &= ~(1u << f->slot);
-  Opened[f->slot] = nullptr;
-  // A failing close lost buffered output: that is reported.
-  Okay = std::fclose(f->channel) == 0;
-  f->self = nullptr;
-  delete f;
+  File r = f;  // f may be the entry of Opened itself
   f = nullptr;
+  Handles &= ~(1u << r->slot);
+  Opened[r->slot] = nullptr;
+  // A failing close lost buffered output: that is reported.
+  Okay = std::fclose(r->channel) == 0;
+  r->self = nullptr;
+  delete r;
 }
 
 void NextParameter(std::span<char> s) {

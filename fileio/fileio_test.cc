@@ -1,1 +1,1070 @@
-// placeholder
+#include "fileio/fileio.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fileio/fileio_internal.h"
+#include "fileio/text.h"
+
+namespace {
+
+using FileIO::File;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void MakeFile(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// The clock and calendar that the tests set.
+int clockH, clockM, clockS, clockHs;
+void FixedClock(int& h, int& m, int& s, int& hs) {
+  h = clockH;
+  m = clockM;
+  s = clockS;
+  hs = clockHs;
+}
+void SetTime(int h, int m, int s, int hs) {
+  clockH = h;
+  clockM = m;
+  clockS = s;
+  clockHs = hs;
+}
+void FixedDate(int& year, int& month, int& day) {
+  year = 2026;
+  month = 3;
+  day = 5;
+}
+
+class FileIOTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fileio_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    FileIO::Init();
+  }
+  void TearDown() override {
+    FileIO::CloseAll();
+    FileIO::SetArgs(0, nullptr);
+    FileIO::detail::SetClock(nullptr);
+    FileIO::detail::SetCalendar(nullptr);
+    FileIO::detail::SetConsoleDevice(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  // What body writes to a fresh file, read back after closing it.
+  std::string Written(const std::function<void(File)>& body) {
+    std::string path = Path("out.txt");
+    File f = nullptr;
+    FileIO::Open(f, path, true);
+    EXPECT_TRUE(FileIO::Okay);
+    if (f == nullptr) return "<not opened>";
+    body(f);
+    bool okay = FileIO::Okay;
+    FileIO::Close(f);
+    FileIO::Okay = okay;
+    return Slurp(path);
+  }
+
+  File Reader(std::string_view content, const std::string& name = "in.txt") {
+    MakeFile(Path(name), content);
+    File f = nullptr;
+    FileIO::Open(f, Path(name), false);
+    EXPECT_TRUE(FileIO::Okay);
+    return f;
+  }
+
+  std::string dir;
+};
+
+// ---- text output ----------------------------------------------------------
+
+TEST_F(FileIOTest, WriteIntReservesOnePositionForTheSign) {
+  struct Case {
+    std::int32_t n;
+    std::uint32_t w;
+    const char* out;
+  } cases[] = {
+      {5, 0, " 5"},       {5, 1, "5"},        {5, 3, "  5"},         {-5, 0, " -5"},
+      {-5, 4, "  -5"},    {123, 2, "123"},    {1, 5, "    1"},       {12345, 5, "12345"},
+      {0, 0, " 0"},       {0, 1, "0"},        {-5, 1, "-5"},         {-5, 2, "-5"},
+      {INT_MIN, 0, " -2147483648"},           {INT_MIN, 12, " -2147483648"},
+      {INT_MAX, 11, " 2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " width " + std::to_string(c.w));
+    EXPECT_EQ(Written([&](File f) { FileIO::WriteInt(f, c.n, c.w); }), c.out);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+}
+
+TEST_F(FileIOTest, WriteCardRightAlignsWithoutSignPosition) {
+  struct Case {
+    std::uint32_t n, w;
+    const char* out;
+  } cases[] = {
+      {7, 3, "  7"}, {7, 0, " 7"}, {7, 1, "7"}, {0, 2, " 0"}, {4294967295u, 1, "4294967295"}, {123, 2, "123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " width " + std::to_string(c.w));
+    EXPECT_EQ(Written([&](File f) { FileIO::WriteCard(f, c.n, c.w); }), c.out);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+}
+
+TEST_F(FileIOTest, WriteTextPadsAndCutsToExactlyTheWidth) {
+  struct Case {
+    std::string_view s;
+    std::int32_t w;
+    const char* out;
+  } cases[] = {
+      {"ab", 4, "ab  "}, {"abcdef", 3, "abc"}, {"ab", 0, ""}, {"ab", -3, ""}, {{"a\0b", 3}, 3, "a  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.s) + " width " + std::to_string(c.w));
+    EXPECT_EQ(Written([&](File f) { FileIO::WriteText(f, c.s, c.w); }), c.out);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+}
+
+TEST_F(FileIOTest, WriteStringStopsAtNulAndWritesAFullArrayWhole) {
+  const char full[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(Written([&](File f) {
+              FileIO::WriteString(f, std::string_view("xy\0z", 4));
+              FileIO::WriteString(f, std::string_view(full, 3));
+              FileIO::WriteLn(f);
+              FileIO::Write(f, '\r');
+            }),
+            "xyabc\n\r");
+}
+
+TEST_F(FileIOTest, EmptyWriteStringLeavesOkayUnchanged) {
+  File f = nullptr;
+  FileIO::Open(f, Path("e.txt"), true);
+  for (bool before : {false, true}) {
+    FileIO::Okay = before;
+    FileIO::WriteString(f, "");
+    EXPECT_EQ(FileIO::Okay, before);
+  }
+}
+
+TEST_F(FileIOTest, WritingIsRefusedOnReadersStandardInputAndInvalidHandles) {
+  File reader = Reader("abc");
+  FileIO::FileRec fake{};  // self does not point to itself
+  File handles[] = {reader, FileIO::StdIn, nullptr, &fake};
+  for (File h : handles) {
+    FileIO::Okay = true;
+    FileIO::Write(h, 'x');
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteString(h, "x");
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteInt(h, 1, 1);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteCard(h, 1, 1);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteText(h, "x", 1);
+    EXPECT_FALSE(FileIO::Okay);
+  }
+  FileIO::Close(reader);
+  EXPECT_EQ(Slurp(Path("in.txt")), "abc");
+}
+
+TEST_F(FileIOTest, WriteBytesCutsToTheBufferAndRefusesConsoleAndError) {
+  const char buf[4] = {'a', '\0', 'b', 'c'};
+  EXPECT_EQ(Written([&](File f) {
+              FileIO::WriteBytes(f, buf, 3);
+              EXPECT_TRUE(FileIO::Okay);
+              FileIO::WriteBytes(f, buf, 10);
+              EXPECT_FALSE(FileIO::Okay);
+              FileIO::WriteBytes(f, buf, 0);
+              EXPECT_TRUE(FileIO::Okay);
+            }),
+            std::string("a\0ba\0bc", 7));
+  for (File h : {FileIO::con, FileIO::err}) {
+    FileIO::Okay = true;
+    FileIO::WriteBytes(h, buf, 1);
+    EXPECT_FALSE(FileIO::Okay);
+  }
+}
+
+TEST_F(FileIOTest, OutputReachesTheFileWhenTheProcessQuits) {
+  std::string path = Path("quit.txt");
+  EXPECT_EXIT(
+      {
+        File f = nullptr;
+        FileIO::Open(f, path, true);
+        FileIO::WriteString(f, "kept");
+        FileIO::QuitExecution();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Slurp(path), "kept");
+}
+
+// ---- opening and closing ----------------------------------------------------
+
+TEST_F(FileIOTest, SpecialNamesGiveConsoleAndErrorWithoutTouchingFiles) {
+  struct Case {
+    std::string name;
+    File* expected;
+  } cases[] = {
+      {"con", &FileIO::con},          {"CON", &FileIO::con},        {Path("x/Con"), &FileIO::con},
+      {"", &FileIO::con},             {Path("dir/"), &FileIO::con}, {Path("cOn"), &FileIO::con},
+      {"err", &FileIO::err},          {"a:err", &FileIO::err},      {Path("ERR"), &FileIO::err},
+  };
+  for (const Case& c : cases) {
+    for (bool newFile : {false, true}) {
+      SCOPED_TRACE(c.name + (newFile ? " new" : " old"));
+      File f = nullptr;
+      FileIO::Okay = false;
+      FileIO::Open(f, c.name, newFile);
+      EXPECT_TRUE(FileIO::Okay);
+      EXPECT_EQ(f, *c.expected);
+    }
+  }
+  EXPECT_STREQ(FileIO::con->name, "CON");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+  File f = nullptr;
+  FileIO::Open(f, Path("con.txt"), true);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_NE(f, FileIO::con);
+  EXPECT_TRUE(Exists(Path("con.txt")));
+}
+
+TEST_F(FileIOTest, OpeningTheConsoleClearsItsReadState) {
+  FileIO::con->readAgain = true;
+  FileIO::con->atEof = true;
+  FileIO::con->atEol = true;
+  FileIO::con->savedChar = 'q';
+  File f = nullptr;
+  FileIO::Open(f, "con", false);
+  EXPECT_FALSE(FileIO::con->readAgain || FileIO::con->atEof || FileIO::con->atEol);
+  EXPECT_EQ(FileIO::con->savedChar, '\0');
+}
+
+TEST_F(FileIOTest, OpenFailsQuietlyForMissingFilesAndOverlongNames) {
+  std::string longName = Path(std::string(260, 'n'));
+  for (const std::string& name : {Path("missing.txt"), Path("nodir/x.txt"), longName}) {
+    SCOPED_TRACE(name);
+    File f = FileIO::StdOut;
+    testing::internal::CaptureStderr();
+    FileIO::Open(f, name, name == Path("nodir/x.txt") || name == longName);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(f, nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_F(FileIOTest, OpenedFileRecordStartsAsTheDirectionRequires) {
+  File w = nullptr, r = nullptr;
+  FileIO::Open(w, Path("w.txt"), true);
+  MakeFile(Path("r.txt"), "x");
+  FileIO::Open(r, Path("r.txt"), false);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(w->atEof && w->atEol && w->noInput && !w->noOutput && !w->textMode);
+  EXPECT_TRUE(!r->atEof && !r->atEol && !r->noInput && r->noOutput && !r->textMode);
+  EXPECT_EQ(w->slot, 0u);
+  EXPECT_EQ(r->slot, 1u);
+  EXPECT_EQ(std::string(r->name), Path("r.txt"));
+}
+
+TEST_F(FileIOTest, SixteenSlotsAndTheSeventeenthOpenFails) {
+  File files[FileIO::MaxFiles];
+  for (unsigned i = 0; i < FileIO::MaxFiles; ++i) {
+    FileIO::Open(files[i], Path("f" + std::to_string(i)), true);
+    ASSERT_TRUE(FileIO::Okay) << i;
+  }
+  // An existing file keeps its contents, a missing one is not created.
+  MakeFile(Path("precious"), "data");
+  for (const std::string& name : {Path("precious"), Path("extra")}) {
+    for (bool newFile : {true, false}) {
+      SCOPED_TRACE(name + (newFile ? " new" : " old"));
+      File f = FileIO::StdOut;
+      testing::internal::CaptureStderr();
+      FileIO::Open(f, name, newFile);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "Too many files");
+      EXPECT_FALSE(FileIO::Okay);
+      EXPECT_EQ(f, nullptr);
+    }
+  }
+  EXPECT_EQ(Slurp(Path("precious")), "data");
+  EXPECT_FALSE(Exists(Path("extra")));
+
+  FileIO::Close(files[5]);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(files[5], nullptr);
+  File again = nullptr;
+  FileIO::Open(again, Path("extra"), true);
+  EXPECT_TRUE(FileIO::Okay);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->slot, 5u);
+}
+
+TEST_F(FileIOTest, CloseRefusesStandardAndInvalidHandles) {
+  FileIO::FileRec fake{};
+  File handles[] = {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con, nullptr, &fake};
+  for (File h : handles) {
+    File f = h;
+    FileIO::Okay = true;
+    FileIO::Close(f);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(f, h);
+  }
+  testing::internal::CaptureStdout();
+  FileIO::Write(FileIO::StdOut, 'x');
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "x");
+}
+
+TEST_F(FileIOTest, CloseReportsOutputThatCouldNotBeWritten) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  File f = nullptr;
+  FileIO::Open(f, "/dev/full", true);
+  ASSERT_TRUE(FileIO::Okay);
+  FileIO::WriteString(f, "lost");
+  FileIO::Close(f);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+}
+
+TEST_F(FileIOTest, InitRunsAgainWithoutLeakingDescriptors) {
+  std::string console = Path("console");
+  MakeFile(console, "");
+  FileIO::detail::SetConsoleDevice(console.c_str());
+  FileIO::Init();
+  int before = OpenDescriptors();
+  for (int i = 0; i < 5; ++i) FileIO::Init();
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(FileIO::EOFChar, 4);
+  EXPECT_EQ(FileIO::detail::Handles, 0u);
+}
+
+TEST_F(FileIOTest, ConsoleWithoutTerminalDoesNothing) {
+  FileIO::detail::SetConsoleDevice("/nonexistent/tty");
+  FileIO::Init();
+  ASSERT_NE(FileIO::con, nullptr);
+  EXPECT_NE(FileIO::detail::res, 0);
+  File f = nullptr;
+  FileIO::Open(f, "con", true);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(f, FileIO::con);
+  FileIO::WriteString(f, "lost");
+  EXPECT_FALSE(FileIO::Okay);
+  FileIO::Write(f, 'x');
+  EXPECT_FALSE(FileIO::Okay);
+  char ch = 'q';
+  FileIO::Read(f, ch);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(ch, '\0');
+  char s[8] = "old";
+  FileIO::ReadLine(f, s);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_STREQ(s, "");
+  FileIO::ReadLn(f);
+}
+
+TEST_F(FileIOTest, ConsoleReadsAndWritesItsDevice) {
+  std::string console = Path("console");
+  MakeFile(console, "typed\n");
+  FileIO::detail::SetConsoleDevice(console.c_str());
+  FileIO::Init();
+  char s[8];
+  FileIO::ReadToken(FileIO::con, s);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_STREQ(s, "typed");
+  FileIO::WriteString(FileIO::con, "shown");
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Init();  // releases the console stream, which flushes it
+  EXPECT_EQ(Slurp(Path("console")), "shown\n");
+}
+
+// ---- command line, names and texts -------------------------------------------
+
+TEST_F(FileIOTest, NextParameterTakesOneTokenPerArgument) {
+  std::string longArg(256, 'x');
+  std::string args[] = {"prog", "  abc def", "", "   ", longArg, "tail"};
+  char* argv[std::size(args) + 1];
+  for (std::size_t i = 0; i < std::size(args); ++i) argv[i] = args[i].data();
+  argv[std::size(args)] = nullptr;
+  FileIO::SetArgs(static_cast<int>(std::size(args)), argv);
+  FileIO::Init();
+  FileIO::Okay = true;
+
+  struct Case {
+    std::size_t size;
+    std::string expected;
+  } cases[] = {{16, "abc"}, {16, ""}, {16, ""}, {256, longArg}, {3, "tai"}, {16, ""}, {16, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::array<char, 300> buf;
+    buf.fill('#');
+    FileIO::NextParameter(std::span<char>(buf.data(), c.size));
+    EXPECT_EQ(std::string(TextView(std::span<const char>(buf.data(), c.size))), c.expected);
+    EXPECT_EQ(buf[c.size], '#');  // nothing written behind the array
+  }
+  EXPECT_TRUE(FileIO::Okay);
+}
+
+TEST_F(FileIOTest, ExtractFileNameTakesThePartAfterTheLastSeparator) {
+  struct Case {
+    const char *full, *name;
+  } cases[] = {{"src/prog.mod", "prog.mod"}, {"a:b/c.txt", "c.txt"}, {"prog", "prog"}, {"dir/", ""},
+               {"a\\b", "a\\b"},            {"x:y", "y"},             {"", ""}};
+  for (bool okay : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.full);
+      char name[16] = "garbage";
+      FileIO::Okay = okay;
+      FileIO::ExtractFileName(c.full, name);
+      EXPECT_STREQ(name, c.name);
+      EXPECT_EQ(FileIO::Okay, okay);
+    }
+  }
+  char cut[3];
+  FileIO::ExtractFileName("d/abcdef", cut);
+  EXPECT_EQ(std::string_view(cut, 3), "abc");
+}
+
+TEST_F(FileIOTest, CompareOrdersByCharacterCode) {
+  struct Case {
+    std::string_view a, b;
+    int result;
+  } cases[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"abd", "abc", 1}, {"ab", "abc", -1}, {"abc", "ab", 1},
+               {"", "", 0},       {"B", "a", -1},     {"\xe9", "z", 1},  {{"ab\0x", 4}, "ab", 0}};
+  FileIO::Okay = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + std::string(c.b));
+    EXPECT_EQ(FileIO::Compare(c.a, c.b), c.result);
+  }
+  EXPECT_TRUE(FileIO::Okay);
+}
+
+TEST_F(FileIOTest, ExtensionsAreReplacedOrAppended) {
+  struct Case {
+    const char *old, *ext, *changed, *appended;
+  } cases[] = {
+      {"prog.mod", "LST", "prog.LST", "prog.LST"},
+      {"prog", "LST", "prog.LST", "prog.LST"},
+      {"src/prog.mod", "LST", "src/prog.LST", "src/prog.LST"},
+      {"prog.", "LST", "prog.LST", "prog."},
+      {"prog.mod", "", "prog", "prog"},
+      {"old.d/prog", "LST", "old.d/prog.LST", "old.d/prog.LST"},
+      {".profile", "txt", ".txt", ".txt"},
+      {"prog.mod", ".LST", "prog.LST", "prog.LST"},
+      {"a:b.c", "x", "a:b.x", "a:b.x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.old) + " + " + c.ext);
+    char out[32];
+    FileIO::ChangeExtension(c.old, c.ext, out);
+    EXPECT_STREQ(out, c.changed);
+    FileIO::AppendExtension(c.old, c.ext, out);
+    EXPECT_STREQ(out, c.appended);
+  }
+  char same[32] = "dir/prog.mod";
+  FileIO::ChangeExtension(TextView(same), "LST", same);
+  EXPECT_STREQ(same, "dir/prog.LST");
+  char small[6];
+  FileIO::ChangeExtension("d/prog.mod", "LST", small);
+  EXPECT_EQ(std::string_view(small, 6), "d/prog");
+}
+
+TEST_F(FileIOTest, ExtractDirectoryKeepsTheLastSeparator) {
+  struct Case {
+    const char *full, *dir;
+  } cases[] = {{"a:b/c.txt", "a:b/"}, {"c.txt", ""}, {"/x", "/"}, {"d/", "d/"}, {"a:b", "a:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.full);
+    char out[16] = "garbage";
+    FileIO::ExtractDirectory(c.full, out);
+    EXPECT_STREQ(out, c.dir);
+  }
+  char cut[2];
+  FileIO::ExtractDirectory("abc/d", cut);
+  EXPECT_EQ(std::string_view(cut, 2), "ab");
+}
+
+TEST_F(FileIOTest, TextRoutinesCutToTheirDestination) {
+  std::string a(200, 'a'), b(200, 'b');
+  std::array<char, 260> big;
+  big.fill('#');
+  FileIO::Concat(a, b, std::span<char>(big.data(), 257));
+  EXPECT_EQ(std::string_view(big.data(), 257), a + b.substr(0, 57));
+  EXPECT_EQ(big[257], '#');
+
+  char buf[8] = "ab";
+  FileIO::Concat(TextView(buf), "cd", buf);
+  EXPECT_STREQ(buf, "abcd");
+  FileIO::Concat("x", TextView(buf), buf);
+  EXPECT_STREQ(buf, "xabcd");
+
+  char three[3];
+  FileIO::Assign("abcdef", three);
+  EXPECT_EQ(std::string_view(three, 3), "abc");
+  EXPECT_EQ(FileIO::SLENGTH(std::string_view(three, 3)), 3u);
+  FileIO::Assign("z", three);
+  EXPECT_STREQ(three, "z");
+
+  struct Case {
+    std::uint32_t start, count;
+    const char* out;
+  } extracts[] = {{0, 3, "abc"}, {2, 10, "cdef"}, {6, 1, ""}, {9, 1, ""}, {1, 0, ""}};
+  for (const Case& c : extracts) {
+    SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.count));
+    char out[8] = "garbage";
+    FileIO::Extract("abcdef", c.start, c.count, out);
+    EXPECT_STREQ(out, c.out);
+  }
+
+  EXPECT_EQ(FileIO::SLENGTH("abc"), 3u);
+  EXPECT_EQ(FileIO::SLENGTH(std::string_view("ab\0c", 4)), 2u);
+  EXPECT_EQ(FileIO::ORDL(-7) + FileIO::INTL(7) + FileIO::INT(3), 3);
+}
+
+TEST_F(FileIOTest, GetEnvCopiesTheValueCut) {
+  setenv("FILEIO_TEST_VAR", "value", 1);
+  unsetenv("FILEIO_TEST_UNSET");
+  char out[16] = "garbage";
+  FileIO::GetEnv("FILEIO_TEST_VAR", out);
+  EXPECT_STREQ(out, "value");
+  char cut[3];
+  FileIO::GetEnv("FILEIO_TEST_VAR", cut);
+  EXPECT_EQ(std::string_view(cut, 3), "val");
+  FileIO::GetEnv("FILEIO_TEST_UNSET", out);
+  EXPECT_STREQ(out, "");
+  FileIO::GetEnv("FILEIO_TEST_VA", out);
+  EXPECT_STREQ(out, "");
+  FileIO::GetEnv("FILEIO_TEST_VAR=v", out);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(FileIOTest, SearchFileTriesTheEntriesInOrder) {
+  for (const char* d : {"one", "two", "three"}) std::filesystem::create_directory(Path(d));
+  MakeFile(Path("two/probe.fileio"), "two");
+  MakeFile(Path("three/probe.fileio"), "three");
+  ASSERT_FALSE(Exists("/probe.fileio"));
+  auto found = [&](const std::string& value, const std::string& name = "probe.fileio") {
+    setenv("FILEIO_SEARCH", value.c_str(), 1);
+    File f = FileIO::StdOut;
+    FileIO::SearchFile(f, "fileio_search", name, false);
+    if (!FileIO::Okay) return std::string(f == nullptr ? "<none>" : "<bad handle>");
+    std::string content = Slurp(f->name);
+    FileIO::Close(f);
+    return content;
+  };
+  EXPECT_EQ(found(Path("one") + "::" + Path("two") + "/:" + Path("three")), "two");
+  EXPECT_EQ(found(Path("one") + "::" + Path("three")), "three");
+  EXPECT_EQ(found(Path("one") + ":" + Path("one")), "<none>");
+  // Paths that do not fit their 257 characters are cut and never open.
+  std::string longName(50, 'n');
+  MakeFile(Path("three/" + longName), "long");
+  EXPECT_EQ(found(std::string(210, 'd') + ":" + Path("three"), longName), "long");
+  EXPECT_EQ(found(Path("three") + "/" + std::string(300, 'd')), "<none>");
+  EXPECT_EQ(found(std::string(300, 'd') + ":" + Path("three")), "<none>");  // the value is cut
+  unsetenv("FILEIO_SEARCH");
+  File f = FileIO::StdOut;
+  FileIO::SearchFile(f, "fileio_search", "probe.fileio", false);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+
+  setenv("FILEIO_SEARCH", (Path("one") + ":" + Path("two")).c_str(), 1);
+  FileIO::SearchFile(f, "FILEIO_SEARCH", "made.fileio", true);
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Close(f);
+  EXPECT_TRUE(Exists(Path("one/made.fileio")));
+  EXPECT_FALSE(Exists(Path("two/made.fileio")));
+  unsetenv("FILEIO_SEARCH");
+}
+
+TEST_F(FileIOTest, DeleteRemovesOnlyRealFiles) {
+  File f = nullptr;
+  FileIO::Open(f, Path("gone.txt"), true);
+  FileIO::Delete(f);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_FALSE(Exists(Path("gone.txt")));
+
+  FileIO::Open(f, Path("gone.txt"), true);
+  std::filesystem::remove(Path("gone.txt"));
+  FileIO::Delete(f);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);  // closed all the same
+  EXPECT_EQ(FileIO::detail::Handles, 0u);
+
+  for (File h : {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con}) {
+    File g = h;
+    FileIO::Okay = true;
+    FileIO::Delete(g);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(g, h);
+  }
+  testing::internal::CaptureStdout();
+  FileIO::WriteString(FileIO::StdOut, "still open");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "still open");
+}
+
+TEST_F(FileIOTest, CloseAllClosesEveryOpenFile) {
+  FileIO::Okay = true;
+  FileIO::CloseAll();
+  EXPECT_TRUE(FileIO::Okay);
+  File a = nullptr, b = nullptr, c = nullptr;
+  FileIO::Open(a, Path("a"), true);
+  FileIO::Open(b, Path("b"), true);
+  FileIO::Open(c, Path("c"), true);
+  FileIO::WriteString(b, "buffered");
+  FileIO::Close(a);
+  FileIO::CloseAll();
+  EXPECT_EQ(FileIO::detail::Handles, 0u);
+  EXPECT_EQ(Slurp(Path("b")), "buffered");
+  for (unsigned i = 0; i < FileIO::MaxFiles; ++i) {
+    File f = nullptr;
+    FileIO::Open(f, Path("n" + std::to_string(i)), true);
+    EXPECT_TRUE(FileIO::Okay) << i;
+  }
+}
+
+// ---- block reads -------------------------------------------------------------
+
+TEST_F(FileIOTest, ReadBytesReportsFullShortAndEmptyReads) {
+  File f = Reader("hello");
+  struct Case {
+    std::uint32_t request, count;
+    bool okay;
+    const char* bytes;
+  } cases[] = {{0, 0, true, ""}, {3, 3, true, "hel"}, {5, 2, false, "lo"}, {5, 0, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.request));
+    char buf[8] = {};
+    std::uint32_t len = c.request;
+    FileIO::ReadBytes(f, buf, len);
+    EXPECT_EQ(FileIO::Okay, c.okay);
+    EXPECT_EQ(len, c.count);
+    EXPECT_EQ(std::string(buf, len), c.bytes);
+  }
+  EXPECT_TRUE(f->atEof);
+
+  File g = Reader("abcdefgh", "g.txt");
+  char small[4];
+  std::uint32_t len = 10;
+  FileIO::ReadBytes(g, small, len);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(len, 4u);
+  EXPECT_EQ(std::string_view(small, 4), "abcd");
+}
+
+TEST_F(FileIOTest, ReadBytesIsRefusedOnConsoleWritersAndInvalidHandles) {
+  File w = nullptr;
+  FileIO::Open(w, Path("w"), true);
+  w->atEof = false;
+  File handles[] = {w, FileIO::con, FileIO::StdOut, nullptr};
+  for (File h : handles) {
+    char buf[4];
+    std::uint32_t len = 4;
+    FileIO::Okay = true;
+    FileIO::ReadBytes(h, buf, len);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(len, 0u);
+  }
+  EXPECT_TRUE(w->atEof);
+}
+
+// ---- character and text input --------------------------------------------------
+
+TEST_F(FileIOTest, ReadDeliversCharactersThenStickyEnd) {
+  File f = Reader("A\nB");
+  struct Step {
+    char ch;
+    bool okay, eol, eof;
+  } steps[] = {{'A', true, false, false}, {'\n', true, true, false}, {'B', true, false, false},
+               {'\0', false, true, true}, {'\0', false, true, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(static_cast<int>(s.ch));
+    char ch = 'q';
+    FileIO::Read(f, ch);
+    EXPECT_EQ(ch, s.ch);
+    EXPECT_EQ(FileIO::Okay, s.okay);
+    EXPECT_EQ(FileIO::EndOfLine(f), s.eol);
+    EXPECT_EQ(FileIO::EndOfFile(f), s.eof);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+}
+
+TEST_F(FileIOTest, RawBytesPassUnchangedExceptEndMarkers) {
+  struct Case {
+    std::string content, delivered;
+  } cases[] = {{"a\r\nb", "a\r\nb"}, {std::string("a\0b", 3), std::string("a\0", 2)}, {"a\x04" "b", "a"}, {"\xff", "\xff"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    FileIO::Init();
+    File f = Reader(c.content);
+    std::string got;
+    char ch = '\0';
+    for (int i = 0; i < 8; ++i) {
+      FileIO::Read(f, ch);
+      if (!FileIO::Okay) break;
+      got += ch;
+      if (ch == '\0') break;
+    }
+    EXPECT_EQ(got, c.delivered);
+    FileIO::Read(f, ch);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_TRUE(FileIO::EndOfFile(f));
+    FileIO::Close(f);
+  }
+}
+
+TEST_F(FileIOTest, ReadAgainDeliversTheLastCharacterOnceMore) {
+  File f = Reader("AB");
+  char ch;
+  FileIO::Read(f, ch);
+  FileIO::ReadAgain(f);
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'A');
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'B');
+}
+
+TEST_F(FileIOTest, TextReadersTakeTheirCharactersAndPushBackTheTerminator) {
+  enum Kind { String, Line, Token };
+  struct Case {
+    Kind kind;
+    std::string input, text;
+    bool okay;
+    char next;  // the next Read after the reader
+  } cases[] = {
+      {Token, "  abc\n", "abc", true, '\n'},
+      {Token, "\n\t x\x01y", "x", true, '\x01'},
+      {Token, " \n ", "", false, '\0'},
+      {String, "ab\bc\n", "ac", true, '\n'},
+      {String, "ab\x7f\x7f\x7fz\n", "z", true, '\n'},
+      {String, "  a b\tc", "a b", true, '\t'},
+      {String, "\tab", "", false, '\t'},
+      {Line, "  ab\n", "  ab", true, '\n'},
+      {Line, "\nx", "", false, '\n'},
+      {Line, "last", "last", true, '\0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FileIO::Init();
+    File f = Reader(c.input);
+    char s[16];
+    std::fill(std::begin(s), std::end(s), '#');
+    if (c.kind == String) FileIO::ReadString(f, s);
+    if (c.kind == Line) FileIO::ReadLine(f, s);
+    if (c.kind == Token) FileIO::ReadToken(f, s);
+    EXPECT_EQ(FileIO::Okay, c.okay);
+    EXPECT_STREQ(s, c.text.c_str());
+    char ch;
+    FileIO::Read(f, ch);
+    EXPECT_EQ(ch, c.next);
+    FileIO::Close(f);
+  }
+}
+
+TEST_F(FileIOTest, TextReaderCutsALongTextAndConsumesItAll) {
+  File f = Reader("abcdef\n");
+  char s[4] = {'#', '#', '#', '#'};
+  FileIO::ReadString(f, std::span<char>(s, 3));
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(std::string_view(s, 4), "abc#");
+  char ch;
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, '\n');
+}
+
+TEST_F(FileIOTest, ReadLnSkipsTheRestOfTheLine) {
+  File f = Reader("abc\ndef\n\nz");
+  char ch, s[8];
+  FileIO::Read(f, ch);
+  FileIO::ReadLn(f);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'd');
+  FileIO::ReadToken(f, s);  // leaves the line feed pushed back
+  FileIO::ReadLn(f);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, '\n');
+  FileIO::ReadLn(f);  // at a line end already: reads nothing
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'z');
+  FileIO::ReadLn(f);
+  FileIO::Read(f, ch);
+  EXPECT_FALSE(FileIO::Okay);
+}
+
+TEST_F(FileIOTest, ReadIntAcceptsSignedWholeNumbers) {
+  struct Case {
+    std::string input;
+    std::int32_t n;
+    bool okay;
+  } cases[] = {
+      {"-42", -42, true},
+      {"+7", 7, true},
+      {" \n 17 ", 17, true},
+      {"2147483647", 2147483647, true},
+      {"-2147483647", -2147483647, true},
+      {"2147483648", 0, false},
+      {"-2147483648", 0, false},
+      {"99999999999", 0, false},
+      {"12x", 0, false},
+      {"-", 0, false},
+      {"+", 0, false},
+      {"", 0, false},
+      {"x1", 0, false},
+      {std::string(79, '0') + "5", 5, true},
+      {std::string(80, '0') + "5", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FileIO::Init();
+    File f = Reader(c.input);
+    std::int32_t n = 99;
+    FileIO::ReadInt(f, n);
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(FileIO::Okay, c.okay);
+    FileIO::Close(f);
+  }
+}
+
+TEST_F(FileIOTest, ReadCardAcceptsUnsignedWholeNumbers) {
+  struct Case {
+    const char* input;
+    std::uint32_t n;
+    bool okay;
+  } cases[] = {{"4294967295", 4294967295u, true}, {"0", 0, true},       {"4294967296", 0, false},
+               {"-1", 0, false},                  {"+1", 0, false},     {"7a", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FileIO::Init();
+    File f = Reader(c.input);
+    std::uint32_t n = 99;
+    FileIO::ReadCard(f, n);
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(FileIO::Okay, c.okay);
+    FileIO::Close(f);
+  }
+}
+
+TEST_F(FileIOTest, NumberReadersLeaveTheTerminatorForTheNextRead) {
+  File f = Reader("12 34\n");
+  std::int32_t a = 0;
+  std::uint32_t b = 0;
+  FileIO::ReadInt(f, a);
+  FileIO::ReadCard(f, b);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 34u);
+  char ch;
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, '\n');
+}
+
+TEST_F(FileIOTest, ReadingIsRefusedOnWritersAndInvalidHandles) {
+  File w = nullptr;
+  FileIO::Open(w, Path("w"), true);
+  FileIO::FileRec fake{};
+  File handles[] = {w, FileIO::StdOut, FileIO::err, nullptr, &fake};
+  for (File h : handles) {
+    char ch = 'q';
+    FileIO::Okay = true;
+    FileIO::Read(h, ch);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(ch, '\0');
+    char s[4] = "old";
+    FileIO::Okay = true;
+    FileIO::ReadToken(h, s);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_STREQ(s, "");
+    std::int32_t n = 5;
+    FileIO::Okay = true;
+    FileIO::ReadInt(h, n);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(n, 0);
+    FileIO::Okay = true;
+    EXPECT_TRUE(FileIO::EndOfLine(h));
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    EXPECT_TRUE(FileIO::EndOfFile(h));
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::ReadAgain(h);
+    EXPECT_FALSE(FileIO::Okay);
+  }
+}
+
+// ---- positioning ---------------------------------------------------------------
+
+TEST_F(FileIOTest, PositionAndLengthOfAFileBeingWritten) {
+  File f = nullptr;
+  FileIO::Open(f, Path("p.txt"), true);
+  FileIO::WriteString(f, "hello world");
+  EXPECT_EQ(FileIO::Length(f), 11u);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(FileIO::GetPos(f), 11u);
+  FileIO::SetPos(f, 6);
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Write(f, 'W');
+  EXPECT_EQ(FileIO::GetPos(f), 7u);
+  FileIO::Reset(f);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_TRUE(f->atEof && f->atEol);
+  FileIO::Write(f, 'H');
+  FileIO::Close(f);
+  EXPECT_EQ(Slurp(Path("p.txt")), "Hello World");
+}
+
+TEST_F(FileIOTest, PositioningAReaderReadsOnFromThere) {
+  File f = Reader("abc");
+  EXPECT_EQ(FileIO::Length(f), 3u);
+  char ch, s[8];
+  FileIO::ReadToken(f, s);
+  FileIO::Read(f, ch);
+  EXPECT_FALSE(FileIO::Okay);
+  FileIO::SetPos(f, 1);
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'b');
+  FileIO::ReadAgain(f);
+  FileIO::Reset(f);
+  EXPECT_FALSE(f->atEof || f->atEol || f->readAgain);
+  FileIO::Read(f, ch);
+  EXPECT_EQ(ch, 'a');
+  EXPECT_EQ(FileIO::GetPos(f), 1u);
+}
+
+TEST_F(FileIOTest, RewriteEmptiesTheFileAndMakesItAnOutputFile) {
+  File f = Reader("old contents");
+  char ch;
+  FileIO::Read(f, ch);
+  FileIO::Rewrite(f);
+  EXPECT_TRUE(FileIO::Okay);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->atEof && f->atEol && f->noInput && !f->noOutput && !f->readAgain);
+  EXPECT_EQ(FileIO::Length(f), 0u);
+  FileIO::WriteString(f, "new");
+  FileIO::Close(f);
+  EXPECT_EQ(Slurp(Path("in.txt")), "new");
+}
+
+TEST_F(FileIOTest, RewriteThatCannotReopenClosesTheHandle) {
+  std::filesystem::create_directory(Path("sub"));
+  File f = nullptr;
+  FileIO::Open(f, Path("sub/f.txt"), true);
+  ASSERT_TRUE(FileIO::Okay);
+  std::filesystem::remove_all(Path("sub"));
+  FileIO::Rewrite(f);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(FileIO::detail::Handles, 0u);
+}
+
+TEST_F(FileIOTest, PositioningIsRefusedOnStandardHandlesAndTheConsole) {
+  FileIO::FileRec fake{};
+  File handles[] = {FileIO::StdIn, FileIO::StdOut, FileIO::err, FileIO::con, nullptr, &fake};
+  for (File h : handles) {
+    FileIO::Okay = true;
+    EXPECT_EQ(FileIO::Length(h), 0u);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    EXPECT_EQ(FileIO::GetPos(h), 0u);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::SetPos(h, 0);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::Reset(h);
+    EXPECT_FALSE(FileIO::Okay);
+    File g = h;
+    FileIO::Okay = true;
+    FileIO::Rewrite(g);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(g, h);
+  }
+}
+
+// ---- clock -----------------------------------------------------------------------
+
+TEST_F(FileIOTest, ElapsedTimeIsMeasuredFromTheLastLap) {
+  FileIO::detail::SetClock(FixedClock);
+  SetTime(9, 59, 59, 95);
+  FileIO::Init();
+  struct Step {
+    int h, m, s, hs;
+    const char* out;
+  } steps[] = {
+      {10, 0, 0, 90, "Elapsed time: 0.95 s\n"},
+      {10, 0, 12, 95, "Elapsed time: 12.05 s\n"},
+      {10, 0, 12, 95, "Elapsed time: 0.00 s\n"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.out);
+    SetTime(s.h, s.m, s.s, s.hs);
+    EXPECT_EQ(Written([](File f) { FileIO::WriteElapsedTime(f); }), s.out);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+  SetTime(10, 1, 0, 0);
+  EXPECT_EQ(Written([](File f) { FileIO::WriteExecutionTime(f); }), "Execution time: 60.05 s\n");
+  EXPECT_EQ(Written([](File f) { FileIO::WriteElapsedTime(f); }), "Elapsed time: 47.05 s\n");
+}
+
+TEST_F(FileIOTest, ElapsedTimeCrossesMidnightOnce) {
+  FileIO::detail::SetClock(FixedClock);
+  SetTime(23, 59, 58, 50);
+  FileIO::Init();
+  SetTime(0, 0, 1, 25);
+  EXPECT_EQ(Written([](File f) { FileIO::WriteElapsedTime(f); }), "Elapsed time: 2.75 s\n");
+  SetTime(0, 0, 3, 25);
+  EXPECT_EQ(Written([](File f) { FileIO::WriteElapsedTime(f); }), "Elapsed time: 2.00 s\n");
+  EXPECT_EQ(Written([](File f) { FileIO::WriteExecutionTime(f); }), "Execution time: 4.75 s\n");
+}
+
+TEST_F(FileIOTest, DateAndTimeOfDayAreWrittenWithTwoDigits) {
+  FileIO::detail::SetClock(FixedClock);
+  FileIO::detail::SetCalendar(FixedDate);
+  SetTime(9, 5, 30, 12);
+  EXPECT_EQ(Written([](File f) { FileIO::WriteTime(f); }), "09:05:30");
+  EXPECT_EQ(Written([](File f) { FileIO::WriteDate(f); }), "05/03/2026");
+  for (auto write : {FileIO::WriteTime, FileIO::WriteDate, FileIO::WriteElapsedTime, FileIO::WriteExecutionTime}) {
+    FileIO::Okay = true;
+    write(FileIO::StdIn);
+    EXPECT_FALSE(FileIO::Okay);
+  }
+}
+
+}  // namespace

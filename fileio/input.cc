@@ -246,11 +246,12 @@ void Rewrite(File& f) {
   std::FILE* s = std::fopen(f->name, "wbe");
   if (s == nullptr) {
     // The record has lost its stream: the file counts as closed.
-    Handles &= ~(1u << f->slot);
-    Opened[f->slot] = nullptr;
-    f->self = nullptr;
-    delete f;
+    File r = f;  // f may be the entry of Opened itself
     f = nullptr;
+    Handles &= ~(1u << r->slot);
+    Opened[r->slot] = nullptr;
+    r->self = nullptr;
+    delete r;
     Okay = false;
     return;
   }

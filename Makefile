@@ -81,7 +81,7 @@ demo: build
 	@src=$$(basename $(DEMO_SRC)); lst=$${src%.*}.LST; \
 	for c in tolvar brenic; do \
 	  echo "=== $$c $$src"; \
-	  (cd $(DEMO_DIR) && "$(CURDIR)/$(BUILD)/drivers/$$c" "$$src"); echo; \
+	  (cd $(DEMO_DIR) && "$(CURDIR)/$(BUILD)/bin/$$c" "$$src"); echo; \
 	  echo "=== listing $$lst (from $$c)"; cat "$(DEMO_DIR)/$$lst"; \
 	done; \
 	for f in $(DEMO_DIR)/gen_qbe/* $(DEMO_DIR)/gen/*; do \

@@ -43,6 +43,11 @@ bool Put(File f, char ch) {
   return s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF;
 }
 
+void Sink::Flush() {
+  if (n > 0) ok = f->output != nullptr && std::fwrite(buf, 1, n, f->output) == n && ok;
+  n = 0;
+}
+
 std::size_t Store(std::string_view src, std::span<char> dest) {
   src = CutAtNul(src);
   std::size_t n = src.size() < dest.size() ? src.size() : dest.size();
@@ -292,15 +297,15 @@ void WriteInt(File f, std::int32_t n, std::uint32_t w) {
     digits[d++] = static_cast<char>('0' + mag % 10);
     mag /= 10;
   } while (mag != 0);
-  bool ok = true;
-  if (w == 0) ok = Put(f, ' ') && ok;
+  Sink out(f);
+  if (w == 0) out.Put(' ');
   while (d + 1 < w) {
-    ok = Put(f, ' ') && ok;
+    out.Put(' ');
     --w;
   }
-  if (n < 0 || d < w) ok = Put(f, n < 0 ? '-' : ' ') && ok;
-  while (d > 0) ok = Put(f, digits[--d]) && ok;
-  Okay = ok;
+  if (n < 0 || d < w) out.Put(n < 0 ? '-' : ' ');
+  while (d > 0) out.Put(digits[--d]);
+  Okay = out.Done();
 }
 
 void ExtractFileName(std::string_view fullName, std::span<char> name) {

@@ -43,6 +43,31 @@ bool NotFile(File f);
 
 /// Writes one character to f's stream; false when it could not be written.
 bool Put(File f, char ch);
+
+/// Gathers the characters of one output routine and hands them to f's stream
+/// in blocks, so that an unbuffered stream (standard error) costs one write per
+/// routine and not one per character.
+struct Sink {
+  File f;
+  std::size_t n = 0;
+  bool ok = true;
+  char buf[128];
+
+  explicit Sink(File to) : f(to) {}
+  void Put(char ch) {
+    if (n == sizeof buf) Flush();
+    buf[n++] = ch;
+  }
+  void Text(std::string_view s) {
+    for (char ch : s) Put(ch);
+  }
+  void Flush();
+  /// Hands over the rest; false when any character could not be written.
+  bool Done() {
+    Flush();
+    return ok;
+  }
+};
 /// Copies src (up to its NUL) into dest, cut to dest's size; NUL-terminated
 /// when shorter. Returns the count copied. dest may overlap src.
 std::size_t Store(std::string_view src, std::span<char> dest);

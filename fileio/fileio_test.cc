@@ -156,6 +156,12 @@ TEST_F(FileIOTest, WriteTextPadsAndCutsToExactlyTheWidth) {
   }
 }
 
+TEST_F(FileIOTest, WideFieldsAreWrittenWhole) {
+  EXPECT_EQ(Written([](File f) { FileIO::WriteText(f, "ab", 300); }), "ab" + std::string(298, ' '));
+  EXPECT_EQ(Written([](File f) { FileIO::WriteInt(f, -7, 260); }), std::string(258, ' ') + "-7");
+  EXPECT_EQ(Written([](File f) { FileIO::WriteCard(f, 7, 129); }), std::string(128, ' ') + "7");
+}
+
 TEST_F(FileIOTest, WriteStringStopsAtNulAndWritesAFullArrayWhole) {
   const char full[3] = {'a', 'b', 'c'};
   EXPECT_EQ(Written([&](File f) {

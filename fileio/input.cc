@@ -46,32 +46,24 @@ unsigned Code(char ch) { return static_cast<unsigned char>(ch); }
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-bool PutText(File f, std::string_view s) {
-  bool ok = true;
-  for (char ch : s) ok = Put(f, ch) && ok;
-  return ok;
-}
-
-bool PutCard(File f, std::uint32_t n, std::uint32_t w) {
+void PutCard(Sink& out, std::uint32_t n, std::uint32_t w) {
   char digits[10];
   std::uint32_t d = 0;
   do {
     digits[d++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  bool ok = true;
-  if (w == 0) ok = Put(f, ' ') && ok;
+  if (w == 0) out.Put(' ');
   while (d < w) {
-    ok = Put(f, ' ') && ok;
+    out.Put(' ');
     --w;
   }
-  while (d > 0) ok = Put(f, digits[--d]) && ok;
-  return ok;
+  while (d > 0) out.Put(digits[--d]);
 }
 
-bool Write2(File f, int n) {
-  bool ok = Put(f, static_cast<char>('0' + n / 10));
-  return Put(f, static_cast<char>('0' + n % 10)) && ok;
+void Write2(Sink& out, int n) {
+  out.Put(static_cast<char>('0' + n / 10));
+  out.Put(static_cast<char>('0' + n % 10));
 }
 
 // The console's prompt must be visible before the terminal is read.
@@ -145,7 +137,8 @@ void WriteLap(File f, std::string_view label, int& h1, int& m1, int& s1, int& hs
   }
   int h, m, s, hs;
   GetTime(h, m, s, hs);
-  bool ok = PutText(f, label);
+  Sink out(f);
+  out.Text(label);
   std::uint32_t hours = static_cast<std::uint32_t>(h);
   if (h < h1) hours += 24;
   std::uint32_t secs = (hours - static_cast<std::uint32_t>(h1)) * 3600u +
@@ -158,11 +151,11 @@ void WriteLap(File f, std::string_view label, int& h1, int& m1, int& s1, int& hs
   } else {
     hundredths = hs - hs1;
   }
-  ok = PutCard(f, secs, 1) && ok;
-  ok = Put(f, '.') && ok;
-  ok = Write2(f, hundredths) && ok;
-  ok = PutText(f, " s\n") && ok;
-  Okay = ok;
+  PutCard(out, secs, 1);
+  out.Put('.');
+  Write2(out, hundredths);
+  out.Text(" s\n");
+  Okay = out.Done();
   if (advance) {
     h1 = h;
     m1 = m;
@@ -362,12 +355,12 @@ void WriteText(File f, std::string_view s, std::int32_t w) {
     return;
   }
   s = CutAtNul(s);
-  bool ok = true;
+  Sink out(f);
   for (std::int32_t i = 0; i < w; ++i) {
     std::size_t at = static_cast<std::size_t>(i);
-    ok = Put(f, at < s.size() ? s[at] : ' ') && ok;
+    out.Put(at < s.size() ? s[at] : ' ');
   }
-  Okay = ok;
+  Okay = out.Done();
 }
 
 void WriteCard(File f, std::uint32_t n, std::uint32_t w) {
@@ -375,7 +368,9 @@ void WriteCard(File f, std::uint32_t n, std::uint32_t w) {
     Okay = false;
     return;
   }
-  Okay = PutCard(f, n, w);
+  Sink out(f);
+  PutCard(out, n, w);
+  Okay = out.Done();
 }
 
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count) {
@@ -396,12 +391,13 @@ void WriteDate(File f) {
   }
   int year, month, day;
   GetDate(year, month, day);
-  bool ok = Write2(f, day);
-  ok = Put(f, '/') && ok;
-  ok = Write2(f, month) && ok;
-  ok = Put(f, '/') && ok;
-  ok = PutCard(f, static_cast<std::uint32_t>(year), 1) && ok;
-  Okay = ok;
+  Sink out(f);
+  Write2(out, day);
+  out.Put('/');
+  Write2(out, month);
+  out.Put('/');
+  PutCard(out, static_cast<std::uint32_t>(year), 1);
+  Okay = out.Done();
 }
 
 void WriteTime(File f) {
@@ -411,12 +407,13 @@ void WriteTime(File f) {
   }
   int h, m, s, hs;
   GetTime(h, m, s, hs);
-  bool ok = Write2(f, h);
-  ok = Put(f, ':') && ok;
-  ok = Write2(f, m) && ok;
-  ok = Put(f, ':') && ok;
-  ok = Write2(f, s) && ok;
-  Okay = ok;
+  Sink out(f);
+  Write2(out, h);
+  out.Put(':');
+  Write2(out, m);
+  out.Put(':');
+  Write2(out, s);
+  Okay = out.Done();
 }
 
 void WriteElapsedTime(File f) { WriteLap(f, "Elapsed time: ", Hrs1, Mins1, Secs1, Hsecs1, true); }

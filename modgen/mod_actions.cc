@@ -112,17 +112,28 @@ class Regenerate final : public Parser::Actions {
   void CloseModule() override { CodeGen::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
+    // A real such as 1. directly before ".." would scan as 1 and "..." when
+    // read again; a blank keeps the two tokens apart.
+    if (p == Piece::Range && pointEnd) CodeGen::Emit(" ");
+    pointEnd = false;
     if (l.steps & DedBefore) CodeGen::Ded();
     if (l.steps & BrkBefore) CodeGen::Brk();
     CodeGen::Emit(l.text);
     if (l.steps & IndAfter) CodeGen::Ind();
     if (l.steps & BrkAfter) CodeGen::Brk();
   }
-  void Name(std::string_view s) override { CodeGen::Emit(s); }
+  void Name(std::string_view s) override {
+    CodeGen::Emit(s);
+    pointEnd = false;
+  }
   int Literal(int, std::string_view text, Parser::TypeHandle, Operand&) override {
     CodeGen::Emit(text);
+    pointEnd = !text.empty() && text.back() == '.';
     return 0;
   }
+
+ private:
+  bool pointEnd = false;  // the text written last is a literal ending in "."
 };
 
 }  // namespace

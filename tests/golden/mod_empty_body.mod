@@ -1,0 +1,4 @@
+MODULE EmptyBody;
+VAR x: INTEGER;
+BEGIN
+END EmptyBody.

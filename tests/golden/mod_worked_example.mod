@@ -1,0 +1,1 @@
+MODULE Demo; FROM Util IMPORT Show; CONST max = 10; TYPE Color = (red, green); VAR i, sum: INTEGER; c: Color; BEGIN sum := 0; FOR i := 1 TO max DO sum := sum+i END; IF sum > 50 THEN c := red ELSE c := green END END Demo.

@@ -15,12 +15,12 @@ DEMO_SRC := examples/gcd.mod
 
 # What the build and the tests need beyond a fresh Debian 12.
 DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-        libclang-rt-14-dev gm2 diffutils
+        libclang-rt-14-dev gm2 diffutils groff-base man-db
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: help demo check deps build build-sanitize test test-sanitize fuzz-smoke gm2-check
+.PHONY: help demo check deps build build-sanitize test test-sanitize fuzz-smoke
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
@@ -60,18 +60,15 @@ test: build
 test-sanitize: build-sanitize
 	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Hooks for the short fuzzing run and the cross-check with gm2; filled in later.
+# The short fuzzing run. (The checks against gm2 run as tests under ctest.)
 fuzz-smoke:
 	@echo "fuzz-smoke: no fuzz targets yet"
 
-gm2-check:
-	@echo "gm2-check: nothing to check yet"
 
 check: deps
 	$(MAKE) --no-print-directory test DEPS_DONE=1
 	$(MAKE) --no-print-directory test-sanitize DEPS_DONE=1
 	$(MAKE) --no-print-directory fuzz-smoke DEPS_DONE=1
-	$(MAKE) --no-print-directory gm2-check DEPS_DONE=1
 	@echo "check: all steps passed"
 
 demo: build

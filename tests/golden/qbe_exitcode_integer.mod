@@ -1,0 +1,6 @@
+MODULE ExitInteger;
+(* exit: 42 *)
+VAR ExitCode: INTEGER;
+BEGIN
+  ExitCode := 42
+END ExitInteger.

@@ -1,0 +1,18 @@
+MODULE LitNumbers;
+VAR i: INTEGER; r: REAL;
+BEGIN
+  i := 0FFH;
+  i := 0FFFFFFFFH;
+  i := 80000000H;
+  i := 7FFFFFFFH;
+  i := 100000000H;
+  i := 0ABCDEFH;
+  i := 123;
+  i := 0042;
+  i := 1234567890123456789012345678901234567890123456789012345678901234567890;
+  r := 1.5E3;
+  r := 12.E-3;
+  r := 2.5E+2;
+  r := 1.;
+  r := 0.0
+END LitNumbers.

@@ -1,0 +1,2 @@
+MODULE ModEmpty;
+END ModEmpty.

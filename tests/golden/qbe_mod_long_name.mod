@@ -1,0 +1,6 @@
+MODULE Mabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijxy;
+(* exit: 7 *)
+VAR ExitCode: INTEGER;
+BEGIN
+  ExitCode := 7
+END Mabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijxy.

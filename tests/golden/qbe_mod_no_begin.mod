@@ -1,0 +1,4 @@
+MODULE ModNoBegin;
+CONST N = 4;
+VAR ExitCode: INTEGER;
+END ModNoBegin.

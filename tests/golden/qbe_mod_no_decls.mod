@@ -1,0 +1,3 @@
+MODULE ModNoDecls;
+BEGIN
+END ModNoDecls.

@@ -1,0 +1,4 @@
+MODULE M;
+VAR x: INTEGER;
+(* opened (* twice *) closed once
+END M.

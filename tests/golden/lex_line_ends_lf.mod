@@ -1,0 +1,3 @@
+MODULE M; VAR a, a: INTEGER;
+VAR b, b: CHAR;
+END M.

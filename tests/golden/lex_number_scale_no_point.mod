@@ -1,0 +1,3 @@
+MODULE M;
+CONST a = 1E5;
+END M.

@@ -1,0 +1,3 @@
+MODULE M;
+CONST a = 41C;
+END M.

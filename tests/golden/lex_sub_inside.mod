@@ -1,0 +1,3 @@
+MODULE M;
+VAR x: INTEGER; ignored
+END M.

@@ -1,0 +1,3 @@
+MODULE M;
+VAR my_var: INTEGER;
+END M.

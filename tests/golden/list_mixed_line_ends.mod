@@ -1,0 +1,4 @@
+MODULE M; VAR a, a: INTEGER;
+VAR b, b: CHAR;
+VAR c, c: BOOLEAN;
+END M.

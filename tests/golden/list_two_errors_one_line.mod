@@ -1,0 +1,4 @@
+MODULE M;
+BEGIN
+  y := 1; z := 2
+END M.

@@ -1,0 +1,3 @@
+MODULE M;
+END M. ? 'open
+(* open

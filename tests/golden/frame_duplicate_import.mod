@@ -1,0 +1,4 @@
+MODULE M;
+FROM Lib IMPORT a, a;
+IMPORT b, Lib, M;
+END M.

@@ -1,0 +1,1 @@
+MODUL M; END M.

@@ -1,0 +1,8 @@
+MODULE Prog;
+FROM Lib IMPORT a, b;
+IMPORT c;
+IMPORT d, e;
+VAR x: INTEGER;
+BEGIN
+  x := 1
+END Prog.

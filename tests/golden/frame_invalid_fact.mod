@@ -1,0 +1,5 @@
+MODULE M;
+VAR x: INTEGER;
+BEGIN
+  x := ?
+END M.

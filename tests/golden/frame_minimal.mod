@@ -1,0 +1,1 @@
+MODULE M; END M.

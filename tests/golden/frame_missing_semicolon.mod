@@ -1,0 +1,4 @@
+MODULE M;
+CONST a = 1
+CONTS b = 2;
+END M.

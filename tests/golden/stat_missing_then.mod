@@ -1,0 +1,5 @@
+MODULE M;
+VAR x: INTEGER; b: BOOLEAN;
+BEGIN
+  IF b x := 1 END
+END M.

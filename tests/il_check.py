@@ -19,7 +19,8 @@ temporary assigned exactly once, before any use in file order, and used with
 the type it was defined with; each label written once, every jump target
 written, the first block never a target; every jmp, jnz and ret followed by
 a label or the closing brace; loads and stores typed like the data object
-they touch.
+they touch; and every use of a temporary in a reachable block reached only
+through its assignment (the assigning block dominates the using one).
 
 The interpreter runs that subset with QBE's meaning: w values wrap around
 at 32 bits, integer constants are read as 64-bit two's complement and cut
@@ -106,17 +107,17 @@ def parse(text):
     else:
         err.append("file does not end with a line feed")
     state = "outside"          # outside -> inside -> after
-    temps = {}                 # temporary -> (type, line of its definition)
+    temps = {}                 # temporary -> (type, line, block of its definition)
     labels = {}                # label -> line
     targets = []               # (label, line)
     expect_label = False       # the previous line was a jump
     first_label = None
-    uses = []                  # (temporary, expected type, line)
+    uses = []                  # (temporary, expected type, line, block)
 
     def value(v, ty, n):
         """An operand in a context of type ty ("w" or "d")."""
         if TEMP_RE.match(v):
-            uses.append((v, ty, n))
+            uses.append((v, ty, n, len(prog.blocks) - 1))
         elif ty == "w" and not INT_RE.match(v):
             err.append("line %d: %r is no word operand" % (n, v))
         elif ty == "d" and not REAL_RE.match(v):
@@ -126,7 +127,7 @@ def parse(text):
         if t in temps:
             err.append("line %d: %s assigned again (first at line %d)" % (n, t, temps[t][1]))
         else:
-            temps[t] = (ty, n)
+            temps[t] = (ty, n, len(prog.blocks) - 1)
 
     def global_of(g, ty, n, what):
         m = GLOBAL_RE.match(g)
@@ -254,19 +255,65 @@ def parse(text):
         err.append("no function $main")
     elif state == "inside":
         err.append("the function is not closed by }")
-    for t, ty, n in uses:
+    for l, n in targets:
+        if l not in labels:
+            err.append("line %d: jump to %s, which is not written" % (n, l))
+        elif l == first_label:
+            err.append("line %d: jump to the first block %s" % (n, l))
+    dom = dominators(prog) if not err else None
+    for t, ty, n, b in uses:
         if t not in temps:
             err.append("line %d: %s is never assigned" % (n, t))
         elif temps[t][1] >= n:
             err.append("line %d: %s used before its assignment at line %d" % (n, t, temps[t][1]))
         elif temps[t][0] != ty:
             err.append("line %d: %s of type %s used as %s" % (n, t, temps[t][0], ty))
-    for l, n in targets:
-        if l not in labels:
-            err.append("line %d: jump to %s, which is not written" % (n, l))
-        elif l == first_label:
-            err.append("line %d: jump to the first block %s" % (n, l))
+        elif dom is not None and dom[b] is not None and temps[t][2] not in dom[b]:
+            err.append("line %d: %s is not assigned on every path to its use" % (n, t))
     return prog
+
+
+def successors(prog):
+    index = {label: i for i, (label, _) in enumerate(prog.blocks)}
+    succ = []
+    for i, (_, ins) in enumerate(prog.blocks):
+        last = ins[-1] if ins else None
+        if last and last[0] == "jmp":
+            succ.append([index[last[1]]])
+        elif last and last[0] == "jnz":
+            succ.append([index[last[2]], index[last[3]]])
+        elif last and last[0] == "ret":
+            succ.append([])
+        else:
+            succ.append([i + 1] if i + 1 < len(prog.blocks) else [])
+    return succ
+
+
+def dominators(prog):
+    """For each block the set of blocks that dominate it; None for a block
+    that cannot be reached from the first."""
+    succ = successors(prog)
+    count = len(prog.blocks)
+    pred = [[] for _ in range(count)]
+    for i, ss in enumerate(succ):
+        for j in ss:
+            pred[j].append(i)
+    reach, todo = {0}, [0]
+    while todo:
+        for j in succ[todo.pop()]:
+            if j not in reach:
+                reach.add(j)
+                todo.append(j)
+    dom = [set(reach) if i in reach else None for i in range(count)]
+    dom[0] = {0}
+    changed = True
+    while changed:
+        changed = False
+        for i in sorted(reach - {0}):
+            new = set.intersection(*[dom[p] for p in pred[i] if p in reach]) | {i}
+            if new != dom[i]:
+                dom[i], changed = new, True
+    return dom
 
 
 def check_file(path):
@@ -578,6 +625,9 @@ BAD = [
     ("add %t0, 1", "add %t0, d_1.0", "no word operand"),
     ("ret %t1", "ret", "returns a word"),
     ("  %t1 =w add", "  %t1 =w neg", "not in the subset"),
+    ("  jnz %t1, @L0, @L1\n@L0\n  %t2 =d loadd $r\n  stored %t2, $r\n  jmp @L1\n@L1\n",
+     "  jnz %t1, @L0, @L1\n@L0\n  %t2 =d loadd $r\n  jmp @L1\n@L1\n  stored %t2, $r\n",
+     "every path"),
 ]
 
 # Each case: a body for $main over data $x (w 0) and the result expected.

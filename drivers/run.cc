@@ -106,9 +106,11 @@ int Compile(const Program& p, const char* name, int nameLen) {
   char listName[NameSize];
   ChangeExtension(sourceName, NameSize, ".LST", listName);
   std::string_view list = View(listName, NameSize);
-  // A listing name cut back to the source's own name must never truncate the source.
-  if (list != source) FileIO::Open(Scanner::lst, list, true);
-  if (list == source || !FileIO::Okay) {
+  // The listing must never truncate the source: neither a listing name cut back
+  // to the source's own name nor a name that leads to the source file.
+  bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
+  if (!isSource) FileIO::Open(Scanner::lst, list, true);
+  if (isSource || !FileIO::Okay) {
     Say("Could not open listing file", true);
     Scanner::lst = FileIO::StdOut;
   }

@@ -4,6 +4,7 @@
 #include "fileio/fileio.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -312,6 +313,15 @@ void ExtractFileName(std::string_view fullName, std::span<char> name) {
   fullName = CutAtNul(fullName);
   std::size_t sep = fullName.find_last_of(":/");
   Store(sep == std::string_view::npos ? fullName : fullName.substr(sep + 1), name);
+}
+
+bool SameFile(File f, std::string_view name) {
+  if (f == nullptr || f->self != f || f->channel == nullptr) return false;
+  char path[NameSize];
+  if (CutAtNul(name).size() >= sizeof path) return false;
+  detail::ASCIIZ(path, name);
+  struct stat a, b;
+  return fstat(fileno(f->channel), &a) == 0 && stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int Compare(std::string_view a, std::string_view b) {

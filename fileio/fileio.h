@@ -51,6 +51,9 @@ void WriteInt(File f, std::int32_t n, std::uint32_t w);
 void ExtractFileName(std::string_view fullName, std::span<char> name);
 /// -1, 0 or 1 as a is less than, equal to or greater than b (by character code).
 int Compare(std::string_view a, std::string_view b);
+/// TRUE when a file named name exists and is the very file behind f, under
+/// another name or through a link. Leaves Okay unchanged.
+bool SameFile(File f, std::string_view name);
 
 // ---- file names, strings and search path ----------------------------------
 

@@ -260,6 +260,30 @@ compiler_cases() {
   printf '%b' "$source_text" | cmp -s - "$dir/$f256" || bad "the source was changed"
   finish
 
+  # A listing name that leads to the source itself, through a symbolic or a
+  # hard link, is refused like one equal to the source name.
+  begin "listing name linked to the source"
+  printf '%b' "$source_text" >"$dir/x.mod"
+  ln -s x.mod "$dir/x.LST"
+  run x.mod
+  expect_status 0
+  expect_stdout_file "$tostdout"
+  expect_no_stderr
+  expect_files x.mod x.LST
+  printf '%b' "$source_text" | cmp -s - "$dir/x.mod" || bad "the source was changed"
+  finish
+
+  begin "listing name hard-linked to the source"
+  printf '%b' "$source_text" >"$dir/x.mod"
+  ln "$dir/x.mod" "$dir/x.LST"
+  run x.mod
+  expect_status 0
+  expect_stdout_file "$tostdout"
+  expect_no_stderr
+  expect_files x.mod x.LST
+  printf '%b' "$source_text" | cmp -s - "$dir/x.mod" || bad "the source was changed"
+  finish
+
   # The source may hold 32 blocks of 16384 bytes: 524288 bytes are compiled,
   # one more is refused before anything is written. The filler is a comment.
   local limit=524288

@@ -1,6 +1,8 @@
 // Symbol entries, scope marks, the pending list, initialisation and the dump.
 #include "symtab/symtab.h"
 
+#include <cstring>
+
 #include "fileio/fileio.h"
 #include "symtab/symtab_internal.h"
 
@@ -23,13 +25,37 @@ constinit std::uint32_t mtop = 0;
 constinit std::uint32_t pend[MaxPend] = {};
 constinit std::uint32_t nPend = 0;
 
+// An index over the rows by name: each bucket leads to its newest row, and
+// each row to the next older row of its bucket, so a search still meets the
+// newest entry of a name first. Rows are numbered from 1 here; 0 ends a chain.
+constexpr std::uint32_t Buckets = 512;
+constinit std::uint16_t head[Buckets] = {};
+constinit std::uint16_t older[MaxSyms] = {};
+constinit std::uint16_t bucket[MaxSyms] = {};
+
+std::uint32_t Bucket(std::string_view key) {
+  std::uint32_t h = 2166136261u;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return (h ^ (h >> 15)) & (Buckets - 1);
+}
+
 /// Row of the newest entry with this name, -1 when there is none.
 std::int32_t Find(std::string_view name) {
   std::string_view key = Internal::Key(name);
-  for (std::uint32_t i = nSyms; i-- > 0;) {
-    if (syms[i].name.View() == key) return static_cast<std::int32_t>(i);
+  for (std::uint32_t r = head[Bucket(key)]; r != 0; r = older[r - 1]) {
+    const Ident& n = syms[r - 1].name;
+    if (std::strncmp(n.s, key.data(), key.size()) == 0 && n.s[key.size()] == '\0')
+      return static_cast<std::int32_t>(r - 1);
   }
   return -1;
+}
+
+// Forgets the rows from nSyms down to row, newest first, and their index links.
+void CutBack(std::uint32_t row) {
+  while (nSyms > row) {
+    --nSyms;
+    head[bucket[nSyms]] = older[nSyms];
+  }
 }
 
 bool DupInLevel(std::string_view key) {
@@ -48,6 +74,10 @@ std::int32_t NewEntry(std::string_view name, std::int32_t kind) {
   s.kind = kind;
   s.type = -1;
   s.level = curLev;
+  std::uint32_t b = Bucket(key);
+  bucket[nSyms] = static_cast<std::uint16_t>(b);
+  older[nSyms] = head[b];
+  head[b] = static_cast<std::uint16_t>(nSyms + 1);
   return static_cast<std::int32_t>(nSyms++);
 }
 
@@ -89,6 +119,7 @@ std::string_view Internal::Key(std::string_view name) {
 
 void Init() {
   nSyms = 0;
+  std::memset(head, 0, sizeof head);
   curLev = 0;
   mtop = 0;
   nPend = 0;
@@ -147,7 +178,7 @@ void PushScope() {
 }
 
 void PopScope() {
-  if (mtop != 0) nSyms = marks[--mtop];
+  if (mtop != 0) CutBack(marks[--mtop]);
   if (curLev != 0) --curLev;
 }
 

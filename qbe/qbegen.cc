@@ -1,5 +1,7 @@
 #include "qbe/qbegen.h"
 
+#include <cstring>
+
 #include <initializer_list>
 #include <new>
 
@@ -86,19 +88,29 @@ void WL(std::string_view s) {
 
 bool Quiet() { return !opened || mute > 0; }
 
-/// One instruction line: two blanks and the pieces; dropped while muted.
+/// Writes one instruction line, two blanks and the pieces, gathered first so
+/// that it reaches the file in one piece (each piece is at most 63 characters).
+void Line(std::initializer_list<std::string_view> pieces) {
+  char line[1024];
+  std::size_t n = 0;
+  line[n++] = ' ';
+  line[n++] = ' ';
+  for (std::string_view p : pieces) {
+    std::size_t k = p.size() < sizeof line - 1 - n ? p.size() : sizeof line - 1 - n;
+    std::memcpy(line + n, p.data(), k);
+    n += k;
+  }
+  line[n++] = '\n';
+  W(std::string_view(line, n));
+}
+
+/// An instruction line of the body; dropped while muted.
 void Instr(std::initializer_list<std::string_view> pieces) {
-  if (Quiet()) return;
-  W("  ");
-  for (std::string_view p : pieces) W(p);
-  WL("");
+  if (!Quiet()) Line(pieces);
 }
 
 void Store(std::string_view name, std::string_view value, bool real) {
-  W(real ? "  stored " : "  storew ");
-  W(Piece(value));
-  W(", $");
-  WL(Piece(name));
+  Line({real ? "stored " : "storew ", Piece(value), ", $", Piece(name)});
 }
 
 void DataLine(std::string_view name, bool real, std::string_view value) {
@@ -176,10 +188,7 @@ void BeginBody() {
   for (std::uint32_t i = 0; i < nR; ++i) {
     Operand t;
     NewTemp(t);
-    W("  ");
-    W(t.View());
-    W(" =d copy ");
-    WL(pool[i].val.View());
+    Line({t.View(), " =d copy ", pool[i].val.View()});
     Store(pool[i].name.View(), t.View(), true);
   }
 }

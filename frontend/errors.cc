@@ -76,10 +76,13 @@ const char* Message(std::int32_t nr) {
 // Reads the line at pos; a CR, LF or NUL ends it and is consumed. eof: nothing
 // was taken and the end of the source was met.
 void GetLine(std::int32_t& pos, Line& text, bool& eof) {
+  std::string_view rest = Scanner::Slice(pos, Scanner::InputLen());
+  std::size_t n = 0;
+  while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n' && rest[n] != '\0' && rest[n] != 26) ++n;
+  char c = n < rest.size() ? Scanner::CharAt(pos + static_cast<std::int32_t>(n)) : '\0';
   text.start = pos;
-  char c = Scanner::CharAt(pos++);
-  while (c != '\r' && c != '\n' && c != '\0') c = Scanner::CharAt(pos++);
-  text.len = pos - 1 - text.start;
+  text.len = static_cast<std::int32_t>(n);
+  pos += text.len + 1;
   eof = text.len == 0 && c == '\0';
   if (c == '\r' && Scanner::CharAt(pos) == '\n') {
     ++pos;
@@ -138,7 +141,7 @@ void PrintListing() {
   while (!eof) {
     FileIO::WriteInt(f, lnr, 5);
     FileIO::WriteString(f, "  ");
-    for (std::int32_t i = 0; i < text.len; ++i) FileIO::Write(f, Scanner::CharAt(text.start + i));
+    FileIO::WriteString(f, Scanner::Slice(text.start, text.len));
     FileIO::WriteLn(f);
     while (cur < errs.size() && errs[cur].line == lnr) {
       PrintErr(text, errs[cur].nr, errs[cur].col);

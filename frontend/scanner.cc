@@ -211,6 +211,12 @@ void Reset() {
 
 std::int32_t InputLen() { return inputLen; }
 
+std::string_view Slice(std::int32_t p, std::int32_t n) {
+  if (p < 0 || p >= inputLen || n <= 0) return {};
+  if (n > inputLen - p) n = inputLen - p;
+  return {buf + p, static_cast<std::size_t>(n)};
+}
+
 char CharAt(std::int32_t p) { return static_cast<char>(CurrentCh(p)); }
 
 void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
@@ -218,7 +224,7 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   std::int32_t cap = static_cast<std::int32_t>(s.size()) - 1;
   if (n > cap) n = cap;
   if (n < 0) n = 0;
-  for (std::int32_t i = 0; i < n; ++i) s[i] = CharAt(p + i);
+  for (std::int32_t i = 0; i < n; ++i) s[i] = static_cast<char>(CurrentCh(p + i));
   s[n] = '\0';
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "fileio/fileio.h"
 
@@ -43,5 +44,7 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s);
 void GetName(std::int32_t p, std::int32_t n, std::span<char> s);
 /// Number of source bytes loaded.
 std::int32_t InputLen();
+/// The raw source bytes from p, at most n of them, cut at the end of the source.
+std::string_view Slice(std::int32_t p, std::int32_t n);
 
 }  // namespace Scanner

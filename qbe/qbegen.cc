@@ -74,7 +74,9 @@ void AppNum(Text<N>& dst, std::uint32_t n) {
     digits[k++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  while (k > 0 && dst.Len() < N - 1) Append(dst, std::string_view(&digits[--k], 1));
+  char text[10];
+  for (int i = 0; i < k; ++i) text[i] = digits[k - 1 - i];
+  Append(dst, std::string_view(text, static_cast<std::size_t>(k)));  // digits that do not fit are dropped from the end
 }
 
 void W(std::string_view s) {

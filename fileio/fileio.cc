@@ -45,7 +45,7 @@ bool Put(File f, char ch) {
 }
 
 void Sink::Flush() {
-  if (n > 0) ok = f->output != nullptr && std::fwrite(buf, 1, n, f->output) == n && ok;
+  if (n > 0) ok = f->output != nullptr && fwrite_unlocked(buf, 1, n, f->output) == n && ok;
   n = 0;
 }
 
@@ -197,6 +197,8 @@ void Open(File& f, std::string_view fileName, bool newFile) {
     Okay = false;
     return;
   }
+  // Output files get a large buffer: a compiler writes megabytes in small pieces.
+  if (newFile) std::setvbuf(s, r->buffer, _IOFBF, sizeof r->buffer);
   r->channel = s;
   r->output = s;
   r->savedChar = '\0';
@@ -283,7 +285,7 @@ void WriteString(File f, std::string_view s) {
   }
   s = CutAtNul(s);
   if (s.empty()) return;
-  Okay = f->output != nullptr && std::fwrite(s.data(), 1, s.size(), f->output) == s.size();
+  Okay = f->output != nullptr && fwrite_unlocked(s.data(), 1, s.size(), f->output) == s.size();
 }
 
 void WriteInt(File f, std::int32_t n, std::uint32_t w) {

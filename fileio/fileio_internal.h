@@ -25,6 +25,7 @@ struct FileRec {
   bool noInput;
   bool readAgain;      // the next Read delivers savedChar again
   char name[NameSize];
+  char buffer[1 << 16];  // the stream's buffer while the record is an output file
 };
 
 namespace detail {

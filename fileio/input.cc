@@ -248,6 +248,7 @@ void Rewrite(File& f) {
     Okay = false;
     return;
   }
+  std::setvbuf(s, f->buffer, _IOFBF, sizeof f->buffer);
   f->channel = s;
   f->output = s;
   f->savedChar = '\0';

@@ -22,9 +22,23 @@ constexpr int NameSize = 256;
 std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
 
 // The grammar nests as deep as the source does: a source of MaxSource bytes of
-// "(" recurses once per byte. The parse therefore runs on a thread whose stack
-// is sized from that bound (address space only; pages are touched as used).
+// "{" (a set literal in a set literal) recurses through six productions per
+// byte, the deepest nesting per byte there is; it takes about 0.9 KiB of stack
+// per byte in an optimised build and 4.4 KiB under AddressSanitizer without
+// optimisation. The parse therefore runs on a thread whose stack is sized from
+// that bound with room to spare (address space only; pages are touched as used).
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_ASAN 1
+#endif
+#endif
+#ifdef KIT_ASAN
+constexpr std::size_t BytesPerLevel = 8192;  // redzones around every local
+#else
 constexpr std::size_t BytesPerLevel = 2048;
+#endif
 constexpr std::size_t ParseStack = BytesPerLevel * (Scanner::MaxSource + 1024);
 
 void* ParseThread(void* parse) {

@@ -90,11 +90,18 @@ void GetLine(std::int32_t& pos, Line& text, bool& eof) {
   }
 }
 
+// A marker's padding ends at this column. On longer lines the caret of a later
+// error stands here: without the cap, one long line with an error every two
+// tokens would list some 68 GB of blanks from a 512 KiB source.
+constexpr std::int32_t MaxMarkerPad = 1024;
+
 // The marker: tabs of the listed line are copied so that the caret lines up.
 void Pointer(const Line& text, std::int32_t col) {
   FileIO::File f = Scanner::lst;
   FileIO::WriteString(f, "*****  ");
-  for (std::int32_t i = 0; i < Extra + col - 2; ++i) {
+  std::int32_t pad = Extra + col - 2;
+  if (pad > MaxMarkerPad) pad = MaxMarkerPad;
+  for (std::int32_t i = 0; i < pad; ++i) {
     bool tab = i < text.len && Scanner::CharAt(text.start + i) == '\t';
     FileIO::Write(f, tab ? '\t' : ' ');
   }

@@ -10,6 +10,10 @@ namespace CodeGen {
 namespace {
 
 constexpr std::size_t PathSize = 128;
+// Indentation written after a break stops growing at this depth: a source of
+// 50000 nested IF statements would otherwise write some 5 GB of blanks. The
+// level itself goes on counting, so the dedents still match.
+constexpr std::int32_t MaxIndent = 256;
 
 FileIO::File out = nullptr;
 bool opened = false;
@@ -49,7 +53,8 @@ void Emit(std::string_view s) {
 void Brk() {
   if (!opened) return;
   FileIO::WriteLn(out);
-  for (std::int32_t i = 0; i < 2 * level; ++i) FileIO::Write(out, ' ');
+  std::int32_t depth = level < MaxIndent ? level : MaxIndent;
+  for (std::int32_t i = 0; i < 2 * depth; ++i) FileIO::Write(out, ' ');
 }
 
 void Ind() { ++level; }

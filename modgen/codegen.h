@@ -17,7 +17,7 @@ void OpenModule(std::string_view name);
 void Close();
 /// Writes s at the current position.
 void Emit(std::string_view s);
-/// Ends the line and indents the new one by two blanks per level.
+/// Ends the line and indents the new one by two blanks per level, up to 256 levels.
 void Brk();
 /// One level deeper for the next line break.
 void Ind();

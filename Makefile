@@ -20,7 +20,7 @@ DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: help demo check deps build build-sanitize test test-sanitize fuzz-smoke
+.PHONY: help demo check deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
@@ -60,9 +60,24 @@ test: build
 test-sanitize: build-sanitize
 	$(SAN_ENV) ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The short fuzzing run. (The checks against gm2 run as tests under ctest.)
-fuzz-smoke:
-	@echo "fuzz-smoke: no fuzz targets yet"
+# The fuzz targets (clang, libFuzzer, ASan+UBSan) and their short run: each
+# target fuzzes for FUZZ_SECONDS on the kit's sources and fails on any finding.
+# A long run: make fuzz FUZZ_SECONDS=3600 FUZZ_WORKERS=6
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= 1
+
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKIT_SANITIZE=ON -DKIT_FUZZ=ON -DKIT_TESTS=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: build-fuzz
+	bash fuzz/run.sh $(FUZZ_BUILD)/bin tolvar $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+	bash fuzz/run.sh $(FUZZ_BUILD)/bin brenic $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
+fuzz-smoke: fuzz
 
 
 check: deps

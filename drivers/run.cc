@@ -26,7 +26,9 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 // byte, the deepest nesting per byte there is; it takes about 0.9 KiB of stack
 // per byte in an optimised build and 4.4 KiB under AddressSanitizer without
 // optimisation. The parse therefore runs on a thread whose stack is sized from
-// that bound with room to spare (address space only; pages are touched as used).
+// the loaded source's length with room to spare (address space only; pages are
+// touched as used). A small source gets a small stack, which the sanitizer
+// clears far faster on the thread's exit.
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)
@@ -39,7 +41,10 @@ constexpr std::size_t BytesPerLevel = 8192;  // redzones around every local
 #else
 constexpr std::size_t BytesPerLevel = 2048;
 #endif
-constexpr std::size_t ParseStack = BytesPerLevel * (Scanner::MaxSource + 1024);
+
+std::size_t ParseStack(std::int32_t sourceLen) {
+  return BytesPerLevel * (static_cast<std::size_t>(sourceLen) + 1024);
+}
 
 void* ParseThread(void* parse) {
   reinterpret_cast<void (*)()>(parse)();
@@ -49,7 +54,7 @@ void* ParseThread(void* parse) {
 void ParseOnLargeStack(void (*parse)()) {
   pthread_attr_t attr;
   pthread_t thread;
-  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ParseStack) == 0 &&
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ParseStack(Scanner::InputLen())) == 0 &&
                  pthread_create(&thread, &attr, ParseThread, reinterpret_cast<void*>(parse)) == 0;
   pthread_attr_destroy(&attr);
   if (started)

@@ -75,16 +75,29 @@ void EmptyFolder(const char* name) {
   closedir(d);
 }
 
+char folder[PATH_MAX];
+
+// The private folder goes with the process (fork mode starts many).
+void RemoveFolder() {
+  if (chdir(folder) != 0) return;
+  EmptyFolder("gen");
+  EmptyFolder("gen_qbe");
+  rmdir("gen");
+  rmdir("gen_qbe");
+  EmptyFolder(".");
+  if (chdir("/") == 0) rmdir(folder);
+}
+
 }  // namespace
 
 void Setup(int* argc, char*** argv) {
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) Fail("getcwd");
   const char* tmp = std::getenv("TMPDIR");
-  char dir[PATH_MAX];
-  std::snprintf(dir, sizeof dir, "%s/kit-fuzz.XXXXXX", tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
-  if (mkdtemp(dir) == nullptr) Fail("mkdtemp");
-  if (chdir(dir) != 0 || mkdir("gen", 0700) != 0 || mkdir("gen_qbe", 0700) != 0) Fail(dir);
+  std::snprintf(folder, sizeof folder, "%s/kit-fuzz.XXXXXX", tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
+  if (mkdtemp(folder) == nullptr) Fail("mkdtemp");
+  std::atexit(RemoveFolder);
+  if (chdir(folder) != 0 || mkdir("gen", 0700) != 0 || mkdir("gen_qbe", 0700) != 0) Fail(folder);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0 || dup2(null, STDOUT_FILENO) < 0) Fail("/dev/null");
   close(null);

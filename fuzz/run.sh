@@ -4,7 +4,8 @@
 # TARGET is tolvar or brenic (bin/fuzz_TARGET). The corpus grows in a scratch
 # folder; the seeds (every .mod of tests/ and examples/) are only read.
 # Exits with failure on any crash, hang, leak or sanitizer report; the
-# reproducer is kept in BINDIR/../fuzz-findings/TARGET/.
+# reproducer is kept in BINDIR/../fuzz-findings/TARGET/. FUZZ_LOG=FILE keeps
+# libFuzzer's log.
 set -euo pipefail
 
 bindir=$1 target=$2 seconds=$3 workers=${4:-1}
@@ -42,6 +43,7 @@ else
   "$fuzzer" "${flags[@]}" "$@" "$scratch/corpus" "$scratch/seeds" >"$log" 2>&1 || status=$?
 fi
 
+[ -z "${FUZZ_LOG:-}" ] || cp "$log" "$FUZZ_LOG"  # kept on request, e.g. for a long run
 if [ "$workers" -gt 1 ]; then  # fork mode's progress lines count all children's runs
   execs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
 else

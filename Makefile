@@ -20,7 +20,7 @@ DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: help demo check deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke
+.PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
@@ -79,6 +79,15 @@ fuzz: build-fuzz
 
 fuzz-smoke: fuzz
 
+
+# Timings against the I/O floor and tcc (bench/run.sh); needs a quiet machine.
+BENCH_RUNS ?= 15
+bench: DEPS += hyperfine tcc time
+bench: build
+	bash bench/run.sh $(BUILD) $(BENCH_RUNS)
+	BENCH_MODULE=$$(mktemp) && trap 'rm -f "$$BENCH_MODULE" "$$BENCH_MODULE.c"' EXIT && \
+	  $(BUILD)/bin/gen_module 522240 "$$BENCH_MODULE" "$$BENCH_MODULE.c" && \
+	  BENCH_MODULE=$$BENCH_MODULE $(BUILD)/bin/micro_bench
 
 check: deps
 	$(MAKE) --no-print-directory test DEPS_DONE=1

@@ -28,7 +28,9 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 // optimisation. The parse therefore runs on a thread whose stack is sized from
 // the loaded source's length with room to spare (address space only; pages are
 // touched as used). A small source gets a small stack, which the sanitizer
-// clears far faster on the thread's exit.
+// clears far faster on the thread's exit. (Whole-program optimisation would
+// inline the back end's actions into the recursive productions and more than
+// triple their frames; the build does not use it.)
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)

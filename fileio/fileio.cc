@@ -44,8 +44,23 @@ bool Put(File f, char ch) {
   return s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF;
 }
 
+// A block into the stream. Most pieces are a short line that fits the
+// stream's buffer: the GNU C library lets a caller fill that buffer directly,
+// as its own putc does, which spares the general write path per piece.
+bool PutBlock(std::FILE* s, const char* p, std::size_t n) {
+  if (s == nullptr) return false;
+#ifdef __GLIBC__
+  if (s->_IO_write_ptr != nullptr && static_cast<std::size_t>(s->_IO_write_end - s->_IO_write_ptr) > n) {
+    std::memcpy(s->_IO_write_ptr, p, n);
+    s->_IO_write_ptr += n;
+    return true;
+  }
+#endif
+  return fwrite_unlocked(p, 1, n, s) == n;
+}
+
 void Sink::Flush() {
-  if (n > 0) ok = f->output != nullptr && fwrite_unlocked(buf, 1, n, f->output) == n && ok;
+  if (n > 0) ok = PutBlock(f->output, buf, n) && ok;
   n = 0;
 }
 
@@ -285,7 +300,7 @@ void WriteString(File f, std::string_view s) {
   }
   s = CutAtNul(s);
   if (s.empty()) return;
-  Okay = f->output != nullptr && fwrite_unlocked(s.data(), 1, s.size(), f->output) == s.size();
+  Okay = PutBlock(f->output, s.data(), s.size());
 }
 
 void WriteInt(File f, std::int32_t n, std::uint32_t w) {

@@ -44,6 +44,8 @@ bool NotFile(File f);
 
 /// Writes one character to f's stream; false when it could not be written.
 bool Put(File f, char ch);
+/// n bytes at p into the stream s; false when they could not all be written.
+bool PutBlock(std::FILE* s, const char* p, std::size_t n);
 
 /// Gathers the characters of one output routine and hands them to f's stream
 /// in blocks, so that an unbuffered stream (standard error) costs one write per

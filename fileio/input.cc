@@ -381,7 +381,7 @@ void WriteBytes(File f, std::span<const char> buf, std::uint32_t count) {
     Okay = false;
     return;
   }
-  bool written = n == 0 || std::fwrite(buf.data(), 1, n, f->output) == n;
+  bool written = n == 0 || PutBlock(f->output, buf.data(), n);
   Okay = written && !cut;
 }
 

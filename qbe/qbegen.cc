@@ -66,17 +66,19 @@ std::string_view Piece(std::string_view s) {
   return s.size() < sizeof(Operand::s) ? s : s.substr(0, sizeof(Operand::s) - 1);
 }
 
-template <std::size_t N>
-void AppNum(Text<N>& dst, std::uint32_t n) {
+/// dst := prefix and the decimal digits of n. The prefix is at most a few
+/// characters, so every number fits the operand.
+void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
   char digits[10];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  char text[10];
-  for (int i = 0; i < k; ++i) text[i] = digits[k - 1 - i];
-  Append(dst, std::string_view(text, static_cast<std::size_t>(k)));  // digits that do not fit are dropped from the end
+  std::size_t len = prefix.size();
+  std::memcpy(dst.s, prefix.data(), len);
+  while (k > 0) dst.s[len++] = digits[--k];
+  dst.s[len] = '\0';
 }
 
 void W(std::string_view s) {
@@ -103,7 +105,8 @@ void Line(std::initializer_list<std::string_view> pieces) {
     n += k;
   }
   line[n++] = '\n';
-  W(std::string_view(line, n));
+  // The pieces are operand texts and fixed words, none with a NUL in it.
+  if (opened) FileIO::WriteBytes(out, std::span<const char>(line, n), static_cast<std::uint32_t>(n));
 }
 
 /// An instruction line of the body; dropped while muted.
@@ -211,17 +214,9 @@ void EndModule() {
   opened = false;
 }
 
-void NewTemp(Operand& t) {
-  Assign("%t", t);
-  AppNum(t, nTemp);
-  ++nTemp;
-}
+void NewTemp(Operand& t) { Numbered(t, "%t", nTemp++); }
 
-void NewLabel(Operand& l) {
-  Assign("@L", l);
-  AppNum(l, nLab);
-  ++nLab;
-}
+void NewLabel(Operand& l) { Numbered(l, "@L", nLab++); }
 
 void Remark(std::string_view text) {
   if (Quiet()) return;
@@ -240,8 +235,7 @@ void MuteExit() {
 void IntStr(std::int32_t n, Operand& s) {
   std::uint32_t mag = static_cast<std::uint32_t>(n);
   if (n < 0) mag = 0u - mag;
-  Assign(n < 0 ? "-" : "", s);
-  AppNum(s, mag);
+  Numbered(s, n < 0 ? "-" : "", mag);
 }
 
 void NormInt(std::string_view lit, Operand& s) {

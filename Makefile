@@ -15,7 +15,7 @@ DEMO_SRC := examples/gcd.mod
 
 # What the build and the tests need beyond a fresh Debian 12.
 DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-        libclang-rt-14-dev gm2 diffutils groff-base man-db
+        libclang-rt-14-dev gm2 diffutils groff-base man-db python3
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

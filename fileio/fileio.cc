@@ -206,6 +206,12 @@ void Open(File& f, std::string_view fileName, bool newFile) {
   char path[NameSize];
   ASCIIZ(path, fileName);
   std::FILE* s = std::fopen(path, newFile ? "wbe" : "rbe");
+  // A directory opens for reading but cannot be read: it is no file to open.
+  struct stat st;
+  if (s != nullptr && !newFile && fstat(fileno(s), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(s);
+    s = nullptr;
+  }
   FileRec* r = s != nullptr ? new (std::nothrow) FileRec{} : nullptr;
   if (r == nullptr) {
     if (s != nullptr) std::fclose(s);

@@ -173,6 +173,15 @@ compiler_cases() {
   expect_files
   finish
 
+  begin "source is a folder"
+  mkdir "$dir/sub.mod"
+  run sub.mod
+  expect_status 255
+  expect_stdout 'Could not open input file\n'
+  expect_no_stderr
+  expect_files sub.mod
+  finish
+
   [ "$ref_ok" -eq 1 ] || return 0
   local tostdout
   tostdout=$(listing_on_stdout plain)

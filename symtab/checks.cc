@@ -43,7 +43,7 @@ bool Assignable(TypeHandle source, TypeHandle target) {
   TypeHandle rs = Resolve(source), rt = Resolve(target);
   if (rs == rt || rs == -1 || rt == -1) return true;
   TypeHandle x, y;
-  if (BothSets(rs, rt, x, y)) return SetBasesFit(x, y);
+  if (BothSets(source, target, x, y)) return SetBasesFit(x, y);
   std::int32_t cs = ClassOf(source), ct = ClassOf(target);
   if (cs == IntClass && (ct == IntClass || ct == RealClass)) return true;
   return cs == StringClass && ct == ArrayClass;

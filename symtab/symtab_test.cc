@@ -371,6 +371,22 @@ TEST_F(SymTabTest, AliasChainsResolveIn64Steps) {
   }
 }
 
+// A set reached through 65 aliases is out of reach like any other type: the
+// assignment check resolves each side once, also on its set rule.
+TEST_F(SymTabTest, SetsBeyondTheAliasStepsAreNotAssignable) {
+  const TypeHandle set = SymTab::NewSet(SymTab::CharType());
+  TypeHandle chain[66] = {};
+  chain[0] = set;
+  for (int i = 1; i <= 65; ++i) {
+    chain[i] = SymTab::NewAlias();
+    SymTab::SetTarget(chain[i], chain[i - 1]);
+  }
+  const TypeHandle other = SymTab::NewSet(SymTab::CharType());
+  EXPECT_TRUE(SymTab::Assignable(other, chain[64]));
+  EXPECT_FALSE(SymTab::Assignable(other, chain[65]));
+  EXPECT_FALSE(SymTab::Assignable(chain[65], other));
+}
+
 TEST_F(SymTabTest, RecordFieldsAndTheirTypes) {
   TypeHandle r = Record({{{"a", "b"}, SymTab::IntType()}, {{"c"}, SymTab::CharType()}});
   EXPECT_EQ(SymTab::FieldCount(), 3u);

@@ -1,6 +1,7 @@
 # The kit's two commands:
 #   make demo    build (release) and run both compilers on examples/gcd.mod
-#   make check   build and run the whole test suite, plain and under ASan+UBSan
+#   make check   build and run the whole test suite, plain and under ASan+UBSan,
+#                then fuzz each compiler for a minute
 # Everything else here is a step of those two.
 
 SHELL := /bin/bash
@@ -24,7 +25,8 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
-	@echo "make check   build and run the whole test suite (release, then ASan+UBSan)"
+	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
+	@echo "make bench   time both compilers against the I/O floor and tcc"
 
 # Installs the missing packages with apt-get (through sudo unless root).
 # grep reads all of dpkg's output: an early exit would make dpkg fail on a

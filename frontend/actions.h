@@ -72,8 +72,10 @@ class Actions {
   virtual void Negate(TypeHandle /*term*/, Operand&) {}
   virtual void MulOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
   virtual void AddOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
-  /// A relation of code `code`; ok tells whether its check passed.
-  virtual int Relation(int /*code*/, TypeHandle /*left*/, bool /*ok*/, Operand& /*x*/, const Operand& /*y*/) {
+  /// A relation of code `code` between operands of types left and right; ok
+  /// tells whether its check passed.
+  virtual int Relation(int /*code*/, TypeHandle /*left*/, TypeHandle /*right*/, bool /*ok*/, Operand& /*x*/,
+                       const Operand& /*y*/) {
     return 0;
   }
   /// The first identifier of a designator, found or not; may retype it.

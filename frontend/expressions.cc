@@ -213,7 +213,7 @@ void Expr(TypeHandle& t, Operand& x) {
     if (!ok) SemError(213);
   }
   t = ok ? SymTab::BoolType() : -1;
-  if (int e = back->Relation(r, left, ok, x, y)) SemError(e);
+  if (int e = back->Relation(r, left, u, ok, x, y)) SemError(e);
 }
 
 // ConstExpr = Expr .

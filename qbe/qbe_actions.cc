@@ -17,6 +17,14 @@ constexpr int NotSupported = 230;  // "construct not supported in scalar subset"
 
 bool IsReal(TypeHandle t) { return SymTab::ClassOf(t) == SymTab::RealClass; }
 
+// The real forms of a comparison. Its checks admit a real only beside a real
+// or beside an operand without a type (NIL, a module name, an earlier error),
+// whose operand is "0": a real on either side then takes the real forms, so
+// that a real temporary is never compared as a word.
+bool RealCompare(TypeHandle a, TypeHandle b) {
+  return (IsReal(a) && (b == -1 || IsReal(b))) || (a == -1 && IsReal(b));
+}
+
 bool IsScalar(TypeHandle t) {
   switch (SymTab::ClassOf(t)) {
     case SymTab::IntClass:
@@ -103,13 +111,13 @@ class Translate final : public Parser::Actions {
   void AddOp(int op, TypeHandle result, Operand& x, const Operand& y) override {
     Binary(addOp[op], op < 2 && IsReal(result), result, x, y);
   }
-  int Relation(int code, TypeHandle left, bool ok, Operand& x, const Operand& y) override {
+  int Relation(int code, TypeHandle left, TypeHandle right, bool ok, Operand& x, const Operand& y) override {
     if (code == 7 || !ok) {
       Zero(x);
       return code == 7 && ok ? NotSupported : 0;
     }
     Operand r;
-    QbeGen::Cmp(code, x.View(), y.View(), r, IsReal(left));
+    QbeGen::Cmp(code, x.View(), y.View(), r, RealCompare(left, right));
     x = r;
     return 0;
   }
@@ -250,7 +258,7 @@ class Translate final : public Parser::Actions {
   }
   void CaseLabel(const Operand& sel, TypeHandle selType, TypeHandle labelType, const Operand& lo, bool range,
                  const Operand& hi, Flow& arm) override {
-    bool real = IsReal(selType) && IsReal(labelType);
+    bool real = RealCompare(selType, labelType);
     Operand c;
     if (range) {
       Operand a, b;

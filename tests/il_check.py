@@ -35,6 +35,7 @@ comparison with GNU Modula-2 (it relies on tolvar's own meaning).
 import math
 import os
 import re
+import struct
 import shutil
 import subprocess
 import sys
@@ -120,7 +121,7 @@ def parse(text):
             uses.append((v, ty, n, len(prog.blocks) - 1))
         elif ty == "w" and not INT_RE.match(v):
             err.append("line %d: %r is no word operand" % (n, v))
-        elif ty == "d" and not REAL_RE.match(v):
+        elif ty == "d" and not (REAL_RE.match(v) or INT_RE.match(v)):  # constants are bits
             err.append("line %d: %r is no double operand" % (n, v))
 
     def define(t, ty, n):
@@ -342,7 +343,8 @@ def int_const(text):
 def real_const(text):
     if text.startswith("d_"):
         return float(text[2:])
-    return float(int_const(text))  # not written by tolvar; the checker refuses it
+    # A whole-number constant in a double context gives its bits (0 is 0.0).
+    return struct.unpack("<d", struct.pack("<Q", int_const(text) & 0xFFFFFFFFFFFFFFFF))[0]
 
 
 class Trap(Exception):

@@ -127,6 +127,12 @@ def render_stats(seq, ind):
     return out
 
 
+def render_else_end(els, p, ind):
+    """The ELSE part, when there is one, and the END of IF or CASE."""
+    out = [] if els is None else [p + 'ELSE'] + render_stats(els, ind + 1)
+    return out + [p + 'END']
+
+
 def render_stat(s, ind):
     p = '  ' * ind
     k = s.kind
@@ -139,11 +145,7 @@ def render_stat(s, ind):
         for i, (c, body) in enumerate(s.arms):
             out.append(p + ('IF %s THEN' if i == 0 else 'ELSIF %s THEN') % render(c))
             out.extend(render_stats(body, ind + 1))
-        if s.els is not None:
-            out.append(p + 'ELSE')
-            out.extend(render_stats(s.els, ind + 1))
-        out.append(p + 'END')
-        return out
+        return out + render_else_end(s.els, p, ind)
     if k == 'while':
         return ([p + 'WHILE %s DO' % render(s.cond)] + render_stats(s.body, ind + 1)
                 + [p + 'END'])
@@ -168,11 +170,7 @@ def render_stat(s, ind):
             lt = ', '.join(render_label(l) for l in labels)
             out.append(p + lead + lt + ':')
             out.extend(render_stats(body, ind + 2))
-        if s.els is not None:
-            out.append(p + 'ELSE')
-            out.extend(render_stats(s.els, ind + 1))
-        out.append(p + 'END')
-        return out
+        return out + render_else_end(s.els, p, ind)
     raise ValueError(k)
 
 
@@ -477,6 +475,15 @@ class Gen:
     def const_names(self, ty, nonneg=False):
         return [n for n, c in self.p.consts.items() if c[0] == ty and (not nonneg or c[1] >= 0)]
 
+    def named(self, ty, x, p_var, p_const, vs, cs):
+        """A variable of type ty when x < p_var and there is one, else a
+        constant when x < p_const and there is one, else None."""
+        if x < p_var and vs:
+            return E('var', ty, name=self.r.choice(vs))
+        if x < p_const and cs:
+            return E('const', ty, name=self.r.choice(cs))
+        return None
+
     # -- expressions
     def lit_int(self, card=False):
         r = self.r
@@ -502,13 +509,8 @@ class Gen:
         ty = 'card' if card else 'int'
         if d <= 0 or r.random() < 0.3:
             x = r.random()
-            vs = self.var_names(ty)
-            cs = self.const_names('int', nonneg=card)
-            if x < 0.45 and vs:
-                return E('var', ty, name=r.choice(vs))
-            if x < 0.6 and cs:
-                return E('const', ty, name=r.choice(cs))
-            return self.lit_int(card)
+            e = self.named(ty, x, 0.45, 0.6, self.var_names(ty), self.const_names('int', nonneg=card))
+            return e if e else self.lit_int(card)
         x = r.random()
         if x < 0.12 and not card:
             e = E('neg', ty, kids=[self.gen_int(d - 1, card)])
@@ -524,13 +526,10 @@ class Gen:
     def gen_real(self, d):
         r = self.r
         if d <= 0 or r.random() < 0.3:
-            vs = self.var_names('real')
-            cs = self.const_names('real')
-            x = r.random()
-            if x < 0.45 and vs:
-                return E('var', 'real', name=r.choice(vs))
-            if x < 0.6 and cs:
-                return E('const', 'real', name=r.choice(cs))
+            vs, cs = self.var_names('real'), self.const_names('real')
+            e = self.named('real', r.random(), 0.45, 0.6, vs, cs)
+            if e:
+                return e
             t, v = self.real_lit_text()
             return E('lit', 'real', val=v, text=t)
         x = r.random()
@@ -547,13 +546,10 @@ class Gen:
 
     def gen_char(self):
         r = self.r
-        vs = self.var_names('char')
-        cs = self.const_names('char')
-        x = r.random()
-        if x < 0.5 and vs:
-            return E('var', 'char', name=r.choice(vs))
-        if x < 0.65 and cs:
-            return E('const', 'char', name=r.choice(cs))
+        vs, cs = self.var_names('char'), self.const_names('char')
+        e = self.named('char', r.random(), 0.5, 0.65, vs, cs)
+        if e:
+            return e
         c = r.choice(CHARS)
         return E('lit', 'char', val=ord(c), text=char_text(c, r))
 
@@ -569,13 +565,11 @@ class Gen:
     def gen_bool(self, d):
         r = self.r
         if d <= 0 or r.random() < 0.2:
-            vs = self.var_names('bool')
-            cs = self.const_names('bool')
+            vs, cs = self.var_names('bool'), self.const_names('bool')
             x = r.random()
-            if x < 0.5 and vs:
-                return E('var', 'bool', name=r.choice(vs))
-            if x < 0.6 and cs:
-                return E('const', 'bool', name=r.choice(cs))
+            e = self.named('bool', x, 0.5, 0.6, vs, cs)
+            if e:
+                return e
             if x < 0.75:
                 v = r.random() < 0.5
                 return E('lit', 'bool', val=v, text='TRUE' if v else 'FALSE')
@@ -598,13 +592,10 @@ class Gen:
 
     def gen_bool_plain(self, d):
         r = self.r
-        vs = self.var_names('bool')
-        cs = self.const_names('bool')
-        x = r.random()
-        if x < 0.6 and vs:
-            return E('var', 'bool', name=r.choice(vs))
-        if x < 0.8 and cs:
-            return E('const', 'bool', name=r.choice(cs))
+        vs, cs = self.var_names('bool'), self.const_names('bool')
+        e = self.named('bool', r.random(), 0.6, 0.8, vs, cs)
+        if e:
+            return e
         v = r.random() < 0.5
         return E('lit', 'bool', val=v, text='TRUE' if v else 'FALSE')
 

@@ -30,8 +30,7 @@ void ImportList() {
   GetIdent(name);
   if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
   while (sym == Tok::comma) {
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
     GetIdent(name);
     if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
   }
@@ -40,36 +39,30 @@ void ImportList() {
 // Import = "FROM" ident "IMPORT" ImportList ";" | "IMPORT" ImportList ";" .
 void Import() {
   if (sym == Tok::from) {
-    Get();
-    back->Put(Piece::From);
+    Pass(Piece::From);
     Ident name;
     GetIdent(name);
     if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
-    Expect(Tok::import);
-    back->Put(Piece::FromImport);
+    Take(Tok::import, Piece::FromImport);
   } else if (sym == Tok::import) {
-    Get();
-    back->Put(Piece::Import);
+    Pass(Piece::Import);
   } else {
     SynError(74);
     return;
   }
   ImportList();
-  Expect(Tok::semicolon);
-  back->Put(Piece::ImportSemi);
+  Take(Tok::semicolon, Piece::ImportSemi);
 }
 
 // Block = { Declaration } [ "BEGIN" StatSeq ] "END" .
 void Block() {
   while (sym == Tok::constKw || sym == Tok::typeKw || sym == Tok::var) Declaration();
   if (sym == Tok::begin) {
-    Get();
-    back->Put(Piece::Begin);
+    Pass(Piece::Begin);
     back->BeginBody();
     StatSeq();
   }
-  Expect(Tok::end);
-  back->Put(Piece::ModuleEnd);
+  Take(Tok::end, Piece::ModuleEnd);
 }
 
 // Declaration = "CONST" { ConstDecl ";" } | "TYPE" { TypeDecl ";" } | "VAR" { VarDecl ";" } .
@@ -87,8 +80,7 @@ void Declaration() {
   while (sym == Tok::ident) {
     back->Put(Piece::DeclBreak);
     decl();
-    Expect(Tok::semicolon);
-    back->Put(Piece::Semi);
+    Take(Tok::semicolon, Piece::Semi);
   }
   back->Put(Piece::SectionEnd);
 }
@@ -99,8 +91,7 @@ void ConstDecl() {
   GetIdent(name);
   if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
   if (int e = back->DataName(name.View())) SemError(e);
-  Expect(Tok::eql);
-  back->Put(Piece::DeclEq);
+  Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
   Operand x;
   ConstExpr(t, x);
@@ -115,8 +106,7 @@ void TypeDecl() {
   if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(200);
   TypeHandle a = SymTab::NewAlias();
   SymTab::SetSymType(name.View(), a);
-  Expect(Tok::eql);
-  back->Put(Piece::DeclEq);
+  Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
   Type(t);
   // With a full descriptor table both are -1: that is no self-reference.
@@ -136,16 +126,14 @@ void VarIdents() {
     if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(200);
     if (int e = back->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
   }
 }
 
 // VarDecl = VarIdents ":" Type .
 void VarDecl() {
   VarIdents();
-  Expect(Tok::colon);
-  back->Put(Piece::Colon);
+  Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
   if (int e = back->VarType(t)) SemError(e);
@@ -168,8 +156,7 @@ void QualIdent(TypeHandle& t) {
       SemError(221);
   }
   while (sym == Tok::period) {
-    Get();
-    back->Put(Piece::Dot);
+    Pass(Piece::Dot);
     t = -1;
     GetIdent(name);
   }
@@ -177,27 +164,23 @@ void QualIdent(TypeHandle& t) {
 
 // "[" ConstExpr ".." ConstExpr "]", the look-ahead being "[".
 void Subrange(TypeHandle& t) {
-  Get();
-  back->Put(Piece::LBrack);
+  Pass(Piece::LBrack);
   back->BoundsBegin();
   TypeHandle lo, hi;
   Operand x;
   ConstExpr(lo, x);
   CheckOrdinal(lo);
-  Expect(Tok::upto);
-  back->Put(Piece::Range);
+  Take(Tok::upto, Piece::Range);
   ConstExpr(hi, x);
   CheckOrdinal(hi);
-  Expect(Tok::rbrack);
-  back->Put(Piece::RBrack);
+  Take(Tok::rbrack, Piece::RBrack);
   back->BoundsEnd();
   t = SymTab::NewSub(lo);
 }
 
 // Enum = "(" ident { "," ident } ")" .
 void Enum(TypeHandle& t) {
-  Expect(Tok::lparen);
-  back->Put(Piece::LParen);
+  Take(Tok::lparen, Piece::LParen);
   t = SymTab::NewEnum();
   Ident name;
   for (int ordinal = 0;; ++ordinal) {
@@ -207,11 +190,9 @@ void Enum(TypeHandle& t) {
     SymTab::SetSymType(name.View(), t);
     back->EnumConst(name.View(), ordinal, t);
     if (sym != Tok::comma) break;
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
   }
-  Expect(Tok::rparen);
-  back->Put(Piece::RParen);
+  Take(Tok::rparen, Piece::RParen);
 }
 
 // SimpleType = QualIdent [ "[" ConstExpr ".." ConstExpr "]" ] | "[" ConstExpr ".." ConstExpr "]" | Enum .
@@ -231,19 +212,16 @@ void SimpleType(TypeHandle& t) {
 
 // ArrayType = "ARRAY" SimpleType { "," SimpleType } "OF" Type .
 void ArrayType(TypeHandle& t) {
-  Expect(Tok::array);
-  back->Put(Piece::Array);
+  Take(Tok::array, Piece::Array);
   TypeHandle index;
   SimpleType(index);
   CheckOrdinal(index);
   while (sym == Tok::comma) {
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
     SimpleType(index);
     CheckOrdinal(index);
   }
-  Expect(Tok::of);
-  back->Put(Piece::ArrayOf);
+  Take(Tok::of, Piece::ArrayOf);
   TypeHandle elem;
   Type(elem);
   t = SymTab::NewArray(elem);
@@ -256,8 +234,7 @@ void FieldIdents(TypeHandle r) {
     GetIdent(name);
     if (!SymTab::FieldPending(r, name.View())) SemError(200);
     if (sym != Tok::comma) break;
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
   }
 }
 
@@ -265,8 +242,7 @@ void FieldIdents(TypeHandle r) {
 void Field(TypeHandle r) {
   if (sym != Tok::ident) return;
   FieldIdents(r);
-  Expect(Tok::colon);
-  back->Put(Piece::Colon);
+  Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
   SymTab::FixPendingF(r, t);
@@ -274,26 +250,21 @@ void Field(TypeHandle r) {
 
 // RecordType = "RECORD" FieldSeq "END" .   FieldSeq = Field { ";" Field } .
 void RecordType(TypeHandle& t) {
-  Expect(Tok::record);
-  back->Put(Piece::Record);
+  Take(Tok::record, Piece::Record);
   TypeHandle r = SymTab::NewRecord();
   Field(r);
   while (sym == Tok::semicolon) {
-    Get();
-    back->Put(Piece::FieldSemi);
+    Pass(Piece::FieldSemi);
     Field(r);
   }
-  Expect(Tok::end);
-  back->Put(Piece::RecordEnd);
+  Take(Tok::end, Piece::RecordEnd);
   t = r;
 }
 
 // SetType = "SET" "OF" SimpleType .
 void SetType(TypeHandle& t) {
-  Expect(Tok::set);
-  back->Put(Piece::Set);
-  Expect(Tok::of);
-  back->Put(Piece::SetOf);
+  Take(Tok::set, Piece::Set);
+  Take(Tok::of, Piece::SetOf);
   TypeHandle base;
   SimpleType(base);
   CheckOrdinal(base);
@@ -302,10 +273,8 @@ void SetType(TypeHandle& t) {
 
 // PointerType = "POINTER" "TO" Type .
 void PointerType(TypeHandle& t) {
-  Expect(Tok::pointer);
-  back->Put(Piece::Pointer);
-  Expect(Tok::to);
-  back->Put(Piece::PointerTo);
+  Take(Tok::pointer, Piece::Pointer);
+  Take(Tok::to, Piece::PointerTo);
   TypeHandle base;
   Type(base);
   t = SymTab::NewPtr(base);
@@ -344,15 +313,13 @@ void Module() {
   SymTab::Init();
   back->OpenModule(name.View());
   if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
-  Expect(Tok::semicolon);
-  back->Put(Piece::HeadSemi);
+  Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();
   Block();
   Ident closing;
   GetIdent(closing);
   if (!SymTab::Equal(name.View(), closing.View())) SemError(202);
-  Expect(Tok::period);
-  back->Put(Piece::Period);
+  Take(Tok::period, Piece::Period);
   back->CloseModule();
   SymTab::PrintTable();
 }

@@ -104,8 +104,7 @@ void Elem(TypeHandle& lo) {
   Operand x;
   Expr(lo, x);
   if (sym == Tok::upto) {
-    Get();
-    back->Put(Piece::Range);
+    Pass(Piece::Range);
     TypeHandle hi;
     Expr(hi, x);
     if (!SymTab::SetElemCheck(lo, hi)) SemError(222);
@@ -114,23 +113,20 @@ void Elem(TypeHandle& lo) {
 
 // SetLit = "{" [ Elem { "," Elem } ] "}" .
 void SetLit(TypeHandle& t) {
-  Expect(Tok::lbrace);
-  back->Put(Piece::LBrace);
+  Take(Tok::lbrace, Piece::LBrace);
   t = SymTab::SetFor(SymTab::IntType());
   if (In(1, sym)) {
     TypeHandle first;
     Elem(first);
     t = SymTab::SetFor(first);
     while (sym == Tok::comma) {
-      Get();
-      back->Put(Piece::Comma);
+      Pass(Piece::Comma);
       TypeHandle e;
       Elem(e);
       if (!SymTab::SetElemCheck(first, e)) SemError(222);
     }
   }
-  Expect(Tok::rbrace);
-  back->Put(Piece::RBrace);
+  Take(Tok::rbrace, Piece::RBrace);
 }
 
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
@@ -160,11 +156,9 @@ void Fact(TypeHandle& t, Operand& x) {
       break;
     }
     case Tok::lparen:
-      Get();
-      back->Put(Piece::LParen);
+      Pass(Piece::LParen);
       Expr(t, x);
-      Expect(Tok::rparen);
-      back->Put(Piece::RParen);
+      Take(Tok::rparen, Piece::RParen);
       break;
     case Tok::notKw:
     case Tok::tilde: {
@@ -237,8 +231,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
     selector = true;
     bool ok = false;
     if (sym == Tok::period) {
-      Get();
-      back->Put(Piece::Dot);
+      Pass(Piece::Dot);
       Ident field;
       GetIdent(field);
       if (t != -1) {
@@ -255,8 +248,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
       }
       if (int e = back->Selector(ok, x)) SemError(e);
     } else if (sym == Tok::lbrack) {
-      Get();
-      back->Put(Piece::LBrack);
+      Pass(Piece::LBrack);
       TypeHandle i;
       Operand y;
       Expr(i, y);
@@ -274,16 +266,13 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
       }
       if (int e = back->Selector(ok, x)) SemError(e);
       while (sym == Tok::comma) {
-        Get();
-        back->Put(Piece::Comma);
+        Pass(Piece::Comma);
         Expr(i, y);
         if (i != -1 && !SymTab::IsIntFamily(i)) SemError(218);
       }
-      Expect(Tok::rbrack);
-      back->Put(Piece::RBrack);
+      Take(Tok::rbrack, Piece::RBrack);
     } else {
-      Get();
-      back->Put(Piece::Caret);
+      Pass(Piece::Caret);
       if (t != -1) {
         if (SymTab::ClassOf(t) == SymTab::PointerClass) {
           t = SymTab::PtrBase(t);

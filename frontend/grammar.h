@@ -16,6 +16,11 @@ extern Actions* back;   ///< the running compiler's back end
 void Get();
 /// Accepts token t, or reports it missing and goes on as if it were there.
 void Expect(int t);
+/// Accepts the look-ahead and hands its piece to the back end.
+void Pass(Piece p);
+/// Expect(t), then hands t's piece to the back end, also when t was missing:
+/// a regenerated text has every token the grammar requires.
+void Take(int t, Piece p);
 /// t is in token set s (1: expression start, 2: multiplying operators,
 /// 3: statement start, 4: relations).
 bool In(int s, int t);

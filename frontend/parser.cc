@@ -50,6 +50,16 @@ void Expect(int t) {
     SynError(t);
 }
 
+void Pass(Piece p) {
+  Get();
+  back->Put(p);
+}
+
+void Take(int t, Piece p) {
+  Expect(t);
+  back->Put(p);
+}
+
 void SynError(int n) {
   if (errDist >= 2) Scanner::Error(n, Scanner::nextLine, Scanner::nextCol, Scanner::nextPos);
   errDist = 0;

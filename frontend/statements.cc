@@ -18,12 +18,6 @@ void CheckForBound(TypeHandle t) {
   if (t != -1 && !SymTab::IsIntFamily(t)) SemError(220);
 }
 
-// Ends a structured statement: "END" with its piece.
-void End() {
-  Expect(Tok::end);
-  back->Put(Piece::End);
-}
-
 // Assign = Design ":=" Expr .
 void Assign() {
   TypeHandle d;
@@ -32,8 +26,7 @@ void Assign() {
   Ident name;
   bool selector;
   Design(d, k, x, name, selector);
-  Expect(Tok::becomes);
-  back->Put(Piece::Becomes);
+  Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
   Operand v;
   Expr(s, v);
@@ -47,36 +40,31 @@ void Assign() {
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .
 void IfStat() {
-  Expect(Tok::ifKw);
-  back->Put(Piece::If);
+  Take(Tok::ifKw, Piece::If);
   TypeHandle c;
   Operand x;
   Expr(c, x);
   CheckCondition(c);
   Flow f;
   back->IfThen(x, f);
-  Expect(Tok::then);
-  back->Put(Piece::Then);
+  Take(Tok::then, Piece::Then);
   StatSeq();
   while (sym == Tok::elsif) {
-    Get();
-    back->Put(Piece::Elsif);
+    Pass(Piece::Elsif);
     back->IfElsif(f);
     Expr(c, x);
     CheckCondition(c);
     back->ElsifThen(x, f);
-    Expect(Tok::then);
-    back->Put(Piece::Then);
+    Take(Tok::then, Piece::Then);
     StatSeq();
   }
   bool hadElse = sym == Tok::elseKw;
   if (hadElse) {
-    Get();
-    back->Put(Piece::Else);
+    Pass(Piece::Else);
     back->IfElse(f);
     StatSeq();
   }
-  End();
+  Take(Tok::end, Piece::End);
   back->IfEnd(f, hadElse);
 }
 
@@ -88,8 +76,7 @@ void Labels(TypeHandle s, const Operand& sel, Flow& arm) {
   if (!SymTab::EqCheck(l, s)) SemError(213);
   bool range = sym == Tok::upto;
   if (range) {
-    Get();
-    back->Put(Piece::Range);
+    Pass(Piece::Range);
     ConstExpr(h, hi);
     if (!SymTab::EqCheck(h, s)) SemError(213);
   }
@@ -103,12 +90,10 @@ void Case(TypeHandle s, const Operand& sel, Flow& stat) {
   back->CaseArm(arm);
   Labels(s, sel, arm);
   while (sym == Tok::comma) {
-    Get();
-    back->Put(Piece::Comma);
+    Pass(Piece::Comma);
     Labels(s, sel, arm);
   }
-  Expect(Tok::colon);
-  back->Put(Piece::Colon);
+  Take(Tok::colon, Piece::Colon);
   back->CaseMatch(arm);
   StatSeq();
   back->CaseArmEnd(stat, arm);
@@ -116,34 +101,29 @@ void Case(TypeHandle s, const Operand& sel, Flow& stat) {
 
 // CaseStat = "CASE" Expr "OF" Case { "|" Case } [ "ELSE" StatSeq ] "END" .
 void CaseStat() {
-  Expect(Tok::caseKw);
-  back->Put(Piece::Case);
+  Take(Tok::caseKw, Piece::Case);
   TypeHandle s;
   Operand sel;
   Expr(s, sel);
-  Expect(Tok::of);
-  back->Put(Piece::CaseOf);
+  Take(Tok::of, Piece::CaseOf);
   Flow f;
   back->CaseHead(f);
   Case(s, sel, f);
   while (sym == Tok::bar) {
-    Get();
-    back->Put(Piece::Bar);
+    Pass(Piece::Bar);
     Case(s, sel, f);
   }
   if (sym == Tok::elseKw) {
-    Get();
-    back->Put(Piece::CaseElse);
+    Pass(Piece::CaseElse);
     StatSeq();
   }
-  End();
+  Take(Tok::end, Piece::End);
   back->CaseEnd(f);
 }
 
 // WhileStat = "WHILE" Expr "DO" StatSeq "END" .
 void WhileStat() {
-  Expect(Tok::whileKw);
-  back->Put(Piece::While);
+  Take(Tok::whileKw, Piece::While);
   Flow f;
   back->WhileHead(f);
   TypeHandle c;
@@ -151,22 +131,19 @@ void WhileStat() {
   Expr(c, x);
   CheckCondition(c);
   back->WhileDo(x, f);
-  Expect(Tok::doKw);
-  back->Put(Piece::Do);
+  Take(Tok::doKw, Piece::Do);
   StatSeq();
-  End();
+  Take(Tok::end, Piece::End);
   back->WhileEnd(f);
 }
 
 // RepeatStat = "REPEAT" StatSeq "UNTIL" Expr .
 void RepeatStat() {
-  Expect(Tok::repeat);
-  back->Put(Piece::Repeat);
+  Take(Tok::repeat, Piece::Repeat);
   Flow f;
   back->RepeatHead(f);
   StatSeq();
-  Expect(Tok::until);
-  back->Put(Piece::Until);
+  Take(Tok::until, Piece::Until);
   TypeHandle c;
   Operand x;
   Expr(c, x);
@@ -176,19 +153,17 @@ void RepeatStat() {
 
 // LoopStat = "LOOP" StatSeq "END" .
 void LoopStat() {
-  Expect(Tok::loop);
-  back->Put(Piece::Loop);
+  Take(Tok::loop, Piece::Loop);
   Flow f;
   back->LoopHead(f);
   StatSeq();
-  End();
+  Take(Tok::end, Piece::End);
   back->LoopEnd(f);
 }
 
 // ForStat = "FOR" ident ":=" Expr "TO" Expr [ "BY" ConstExpr ] "DO" StatSeq "END" .
 void ForStat() {
-  Expect(Tok::forKw);
-  back->Put(Piece::For);
+  Take(Tok::forKw, Piece::For);
   Ident v;
   GetIdent(v);
   if (!SymTab::Lookup(v.View())) {
@@ -200,15 +175,13 @@ void ForStat() {
     else
       SemError(220);
   }
-  Expect(Tok::becomes);
-  back->Put(Piece::Becomes);
+  Take(Tok::becomes, Piece::Becomes);
   TypeHandle a;
   Operand start;
   Expr(a, start);
   CheckForBound(a);
   back->ForStart(v.View(), a, start);
-  Expect(Tok::to);
-  back->Put(Piece::To);
+  Take(Tok::to, Piece::To);
   TypeHandle b;
   Operand limit;
   Expr(b, limit);
@@ -217,25 +190,22 @@ void ForStat() {
   bool hasBy = sym == Tok::by;
   Operand step;
   if (hasBy) {
-    Get();
-    back->Put(Piece::By);
+    Pass(Piece::By);
     TypeHandle st;
     ConstExpr(st, step);
     CheckForBound(st);
   }
   if (int e = back->ForStep(hasBy, step, f)) SemError(e);
-  Expect(Tok::doKw);
-  back->Put(Piece::Do);
+  Take(Tok::doKw, Piece::Do);
   back->ForBody(f);
   StatSeq();
-  End();
+  Take(Tok::end, Piece::End);
   back->ForEnd(v.View(), limit, f);
 }
 
 // WithStat = "WITH" Design "DO" StatSeq "END" .
 void WithStat() {
-  Expect(Tok::with);
-  back->Put(Piece::With);
+  Take(Tok::with, Piece::With);
   TypeHandle t;
   std::int32_t k;
   Operand x;
@@ -248,10 +218,9 @@ void WithStat() {
     if (!scope) SemError(215);
   }
   if (int e = back->WithOpen(scope)) SemError(e);
-  Expect(Tok::doKw);
-  back->Put(Piece::Do);
+  Take(Tok::doKw, Piece::Do);
   StatSeq();
-  End();
+  Take(Tok::end, Piece::End);
   if (scope) SymTab::PopScope();
   back->WithClose(scope);
 }
@@ -269,8 +238,7 @@ void Stat() {
     case Tok::forKw: ForStat(); break;
     case Tok::with: WithStat(); break;
     case Tok::exit:
-      Get();
-      back->Put(Piece::Exit);
+      Pass(Piece::Exit);
       if (int e = back->Exit()) SemError(e);
       break;
     default: break;
@@ -283,8 +251,7 @@ void Stat() {
 void StatSeq() {
   Stat();
   while (sym == Tok::semicolon) {
-    Get();
-    back->Put(Piece::StatSemi);
+    Pass(Piece::StatSemi);
     Stat();
   }
 }

@@ -271,27 +271,19 @@ compiler_cases() {
 
   # A listing name that leads to the source itself, through a symbolic or a
   # hard link, is refused like one equal to the source name.
-  begin "listing name linked to the source"
-  printf '%b' "$source_text" >"$dir/x.mod"
-  ln -s x.mod "$dir/x.LST"
-  run x.mod
-  expect_status 0
-  expect_stdout_file "$tostdout"
-  expect_no_stderr
-  expect_files x.mod x.LST
-  printf '%b' "$source_text" | cmp -s - "$dir/x.mod" || bad "the source was changed"
-  finish
-
-  begin "listing name hard-linked to the source"
-  printf '%b' "$source_text" >"$dir/x.mod"
-  ln "$dir/x.mod" "$dir/x.LST"
-  run x.mod
-  expect_status 0
-  expect_stdout_file "$tostdout"
-  expect_no_stderr
-  expect_files x.mod x.LST
-  printf '%b' "$source_text" | cmp -s - "$dir/x.mod" || bad "the source was changed"
-  finish
+  local link
+  for link in symbolic hard; do
+    begin "listing name $link-linked to the source"
+    printf '%b' "$source_text" >"$dir/x.mod"
+    if [ "$link" = symbolic ]; then ln -s x.mod "$dir/x.LST"; else ln "$dir/x.mod" "$dir/x.LST"; fi
+    run x.mod
+    expect_status 0
+    expect_stdout_file "$tostdout"
+    expect_no_stderr
+    expect_files x.mod x.LST
+    printf '%b' "$source_text" | cmp -s - "$dir/x.mod" || bad "the source was changed"
+    finish
+  done
 
   # The source may hold 32 blocks of 16384 bytes: 524288 bytes are compiled,
   # one more is refused before anything is written. The filler is a comment.

@@ -11,6 +11,7 @@
 # left open; full tables; an error every few tokens, on many lines and on one
 # line; one line of 512 KiB; NUL and byte 26 inside; random bytes.
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 tolvar|brenic COMPILER CASE" >&2
@@ -23,8 +24,7 @@ case $kind in
   brenic) gendir=gen ext=mod ;;
   *) usage ;;
 esac
-[ -x "$2" ] || { echo "$kind: no executable at '$2'" >&2; exit 2; }
-bin=$(cd "$(dirname -- "$2")" && pwd)/$(basename -- "$2")
+bin=$(program "$2")
 name=$3
 
 ok="Parsed correctly"

@@ -10,6 +10,7 @@
 #
 #   brenic_props.sh BRENIC TOLVAR DIR...
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 BRENIC TOLVAR DIR..." >&2
@@ -17,12 +18,8 @@ usage() {
 }
 
 [ $# -ge 3 ] || usage
-for prog in "$1" "$2"; do
-  [ -f "$prog" ] && [ -x "$prog" ] || { echo "no executable at '$prog'" >&2; exit 2; }
-done
-abs() { echo "$(cd "$(dirname -- "$1")" && pwd)/$(basename -- "$1")"; }
-brenic=$(abs "$1")
-tolvar=$(abs "$2")
+brenic=$(program "$1")
+tolvar=$(program "$2")
 shift 2
 
 work=$(mktemp -d)

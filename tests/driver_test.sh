@@ -9,6 +9,7 @@
 # standard output, that standard error stays empty, and the exact set of files
 # the folder holds afterwards.
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 compiler|greeting BIN" >&2
@@ -18,11 +19,7 @@ usage() {
 [ $# -eq 2 ] || usage
 mode=$1
 case $mode in compiler | greeting) ;; *) usage ;; esac
-if [ ! -f "$2" ] || [ ! -x "$2" ]; then
-  echo "no executable at '$2'" >&2
-  exit 2
-fi
-bin=$(cd "$(dirname -- "$2")" && pwd)/$(basename -- "$2")
+bin=$(program "$2")
 prog=${bin##*/}
 
 top=$(mktemp -d)

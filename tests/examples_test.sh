@@ -12,18 +12,16 @@
 # QBE tool and a C compiler are on PATH, the program is also built and run,
 # and its exit status must be N.
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 TOLVAR BRENIC EXAMPLE.mod" >&2
   exit 2
 }
 [ $# -eq 3 ] || usage
-for bin in "$1" "$2"; do
-  [ -f "$bin" ] && [ -x "$bin" ] || { echo "no executable at '$bin'" >&2; exit 2; }
-done
+tolvar=$(program "$1")
+brenic=$(program "$2")
 [ -f "$3" ] || { echo "no example at '$3'" >&2; exit 2; }
-tolvar=$(cd "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
-brenic=$(cd "$(dirname -- "$2")" && pwd)/$(basename -- "$2")
 src=$3
 file=${src##*/}
 stem=${file%.mod}

@@ -9,6 +9,7 @@
 # The modules are PORTABLE_DIR/*.mod and the golden cases whose stems
 # PORTABLE_DIR/golden.list names, one per line ("#" starts a comment).
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 BRENIC PORTABLE_DIR GOLDEN_DIR" >&2
@@ -16,8 +17,7 @@ usage() {
 }
 
 [ $# -eq 3 ] || usage
-[ -f "$1" ] && [ -x "$1" ] || { echo "no executable at '$1'" >&2; exit 2; }
-brenic=$(cd "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
+brenic=$(program "$1")
 portable=$2
 golden=$3
 

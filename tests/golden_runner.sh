@@ -25,6 +25,7 @@
 # only where its output differs from x.out/x.lst (and removes them where it no
 # longer does), so brenic's update must run after tolvar's: CTest orders them.
 set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
   echo "usage: $0 tolvar|brenic COMPILER CASE.mod" >&2
@@ -38,12 +39,8 @@ case $kind in
   brenic) gendir=gen otherdir=gen_qbe genext=gen othergenext=ssa ;;
   *) usage ;;
 esac
-if [ ! -f "$2" ] || [ ! -x "$2" ]; then
-  echo "$kind: no executable at '$2'" >&2
-  exit 2
-fi
+bin=$(program "$2")
 [ -f "$3" ] || { echo "no golden case at '$3'" >&2; exit 2; }
-bin=$(cd "$(dirname -- "$2")" && pwd)/$(basename -- "$2")
 src=$3
 stem=${src%.mod}
 name=${stem##*/}

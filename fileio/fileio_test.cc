@@ -103,6 +103,19 @@ class FileIOTest : public ::testing::Test {
     return f;
   }
 
+  /// One number read from a file that holds input: the value and Okay.
+  template <typename T>
+  void ExpectNumber(void (*read)(File, T&), const std::string& input, T n, bool okay) {
+    SCOPED_TRACE(input);
+    FileIO::Init();
+    File f = Reader(input);
+    T got = 99;
+    read(f, got);
+    EXPECT_EQ(got, n);
+    EXPECT_EQ(FileIO::Okay, okay);
+    FileIO::Close(f);
+  }
+
   std::string dir;
 };
 
@@ -857,16 +870,7 @@ TEST_F(FileIOTest, ReadIntAcceptsSignedWholeNumbers) {
       {std::string(79, '0') + "5", 5, true},
       {std::string(80, '0') + "5", 0, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    FileIO::Init();
-    File f = Reader(c.input);
-    std::int32_t n = 99;
-    FileIO::ReadInt(f, n);
-    EXPECT_EQ(n, c.n);
-    EXPECT_EQ(FileIO::Okay, c.okay);
-    FileIO::Close(f);
-  }
+  for (const Case& c : cases) ExpectNumber<std::int32_t>(FileIO::ReadInt, c.input, c.n, c.okay);
 }
 
 TEST_F(FileIOTest, ReadCardAcceptsUnsignedWholeNumbers) {
@@ -876,16 +880,7 @@ TEST_F(FileIOTest, ReadCardAcceptsUnsignedWholeNumbers) {
     bool okay;
   } cases[] = {{"4294967295", 4294967295u, true}, {"0", 0, true},       {"4294967296", 0, false},
                {"-1", 0, false},                  {"+1", 0, false},     {"7a", 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    FileIO::Init();
-    File f = Reader(c.input);
-    std::uint32_t n = 99;
-    FileIO::ReadCard(f, n);
-    EXPECT_EQ(n, c.n);
-    EXPECT_EQ(FileIO::Okay, c.okay);
-    FileIO::Close(f);
-  }
+  for (const Case& c : cases) ExpectNumber<std::uint32_t>(FileIO::ReadCard, c.input, c.n, c.okay);
 }
 
 TEST_F(FileIOTest, NumberReadersLeaveTheTerminatorForTheNextRead) {

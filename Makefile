@@ -82,9 +82,11 @@ fuzz: build-fuzz
 fuzz-smoke: fuzz
 
 
-# Timings against the I/O floor and tcc (bench/run.sh); needs a quiet machine.
+# Timings against the I/O floor and tcc, instruction counts under callgrind and
+# the goals they are held to (bench/run.sh); the timings need a quiet machine,
+# the counts do not. A quick report: make bench BENCH_RUNS=3
 BENCH_RUNS ?= 15
-bench: DEPS += hyperfine tcc time
+bench: DEPS += hyperfine tcc time valgrind
 bench: build
 	bash bench/run.sh $(BUILD) $(BENCH_RUNS)
 	BENCH_MODULE=$$(mktemp) && trap 'rm -f "$$BENCH_MODULE" "$$BENCH_MODULE.c"' EXIT && \

@@ -198,8 +198,8 @@ TEST_F(FileIOTest, EmptyWriteStringLeavesOkayUnchanged) {
 
 TEST_F(FileIOTest, WritingIsRefusedOnReadersStandardInputAndInvalidHandles) {
   File reader = Reader("abc");
-  FileIO::FileRec fake{};  // self does not point to itself
-  File handles[] = {reader, FileIO::StdIn, nullptr, &fake};
+  FileIO::FileRec fake{};  // a record that was never opened
+  File handles[] = {reader, FileIO::StdIn, nullptr, File(&fake, 0)};
   for (File h : handles) {
     FileIO::Okay = true;
     FileIO::Write(h, 'x');
@@ -328,21 +328,30 @@ TEST_F(FileIOTest, SixteenSlotsAndTheSeventeenthOpenFails) {
     FileIO::Open(files[i], Path("f" + std::to_string(i)), true);
     ASSERT_TRUE(FileIO::Okay) << i;
   }
-  // An existing file keeps its contents, a missing one is not created.
+  // An existing file keeps its contents, a missing one is not created; a
+  // missing file to read fails quietly, as it does with slots to spare.
   MakeFile(Path("precious"), "data");
-  for (const std::string& name : {Path("precious"), Path("extra")}) {
-    for (bool newFile : {true, false}) {
-      SCOPED_TRACE(name + (newFile ? " new" : " old"));
-      File f = FileIO::StdOut;
-      testing::internal::CaptureStderr();
-      FileIO::Open(f, name, newFile);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), "Too many files");
-      EXPECT_FALSE(FileIO::Okay);
-      EXPECT_EQ(f, nullptr);
-    }
+  int descriptors = OpenDescriptors();
+  struct Case {
+    const char* name;
+    bool newFile;
+    const char* message;
+  } cases[] = {{"precious", true, "Too many files"},
+               {"precious", false, "Too many files"},
+               {"extra", true, "Too many files"},
+               {"extra", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.newFile ? " new" : " old"));
+    File f = FileIO::StdOut;
+    testing::internal::CaptureStderr();
+    FileIO::Open(f, Path(c.name), c.newFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(f, nullptr);
   }
   EXPECT_EQ(Slurp(Path("precious")), "data");
   EXPECT_FALSE(Exists(Path("extra")));
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 
   FileIO::Close(files[5]);
   EXPECT_TRUE(FileIO::Okay);
@@ -354,9 +363,62 @@ TEST_F(FileIOTest, SixteenSlotsAndTheSeventeenthOpenFails) {
   EXPECT_EQ(again->slot, 5u);
 }
 
+// A handle kept after its file was closed is refused by every routine, even
+// once a newer file has the same slot, and that file stays its own.
+TEST_F(FileIOTest, StaleHandlesAreRefusedAndLeaveTheNewerFileAlone) {
+  struct Case {
+    const char* name;
+    void (*end)(File& f);
+  } cases[] = {
+      {"Close", [](File& f) { FileIO::Close(f); }},
+      {"CloseAll", [](File&) { FileIO::CloseAll(); }},
+      {"Delete", [](File& f) { FileIO::Delete(f); }},
+      {"Init", [](File&) { FileIO::Init(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int descriptors = OpenDescriptors();
+    File a = nullptr;
+    FileIO::Open(a, Path("first"), true);
+    ASSERT_TRUE(FileIO::Okay);
+    File keep = a;
+    c.end(a);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    File b = nullptr;
+    FileIO::Open(b, Path("second"), true);
+    ASSERT_TRUE(FileIO::Okay);
+    ASSERT_EQ(b.Rec(), keep.Rec());  // the newer file has the same record
+
+    FileIO::Okay = true;
+    FileIO::WriteString(keep, "x");
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::Write(keep, 'x');
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteInt(keep, 1, 1);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Length(keep);
+    EXPECT_FALSE(FileIO::Okay);
+    for (void (*end)(File&) : {FileIO::Rewrite, FileIO::Delete, FileIO::Close}) {
+      File k = keep;
+      FileIO::Okay = true;
+      end(k);
+      EXPECT_FALSE(FileIO::Okay);
+      EXPECT_EQ(k, keep);
+    }
+
+    FileIO::WriteString(b, "b");
+    EXPECT_TRUE(FileIO::Okay);
+    FileIO::Close(b);
+    EXPECT_TRUE(FileIO::Okay);
+    EXPECT_EQ(Slurp(Path("second")), "b");
+  }
+}
+
 TEST_F(FileIOTest, CloseRefusesStandardAndInvalidHandles) {
   FileIO::FileRec fake{};
-  File handles[] = {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con, nullptr, &fake};
+  File handles[] = {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con, nullptr, File(&fake, 0)};
   for (File h : handles) {
     File f = h;
     FileIO::Okay = true;
@@ -900,7 +962,7 @@ TEST_F(FileIOTest, ReadingIsRefusedOnWritersAndInvalidHandles) {
   File w = nullptr;
   FileIO::Open(w, Path("w"), true);
   FileIO::FileRec fake{};
-  File handles[] = {w, FileIO::StdOut, FileIO::err, nullptr, &fake};
+  File handles[] = {w, FileIO::StdOut, FileIO::err, nullptr, File(&fake, 0)};
   for (File h : handles) {
     char ch = 'q';
     FileIO::Okay = true;
@@ -997,7 +1059,7 @@ TEST_F(FileIOTest, RewriteThatCannotReopenClosesTheHandle) {
 
 TEST_F(FileIOTest, PositioningIsRefusedOnStandardHandlesAndTheConsole) {
   FileIO::FileRec fake{};
-  File handles[] = {FileIO::StdIn, FileIO::StdOut, FileIO::err, FileIO::con, nullptr, &fake};
+  File handles[] = {FileIO::StdIn, FileIO::StdOut, FileIO::err, FileIO::con, nullptr, File(&fake, 0)};
   for (File h : handles) {
     FileIO::Okay = true;
     EXPECT_EQ(FileIO::Length(h), 0u);

@@ -693,6 +693,54 @@ TEST_F(FileIOTest, SearchFileTriesTheEntriesInOrder) {
   unsetenv("FILEIO_SEARCH");
 }
 
+// A path too long for its buffer names another file, another folder or even
+// the console once cut: such an entry is skipped, and a value too long for its
+// buffer loses the entry that would be cut.
+TEST_F(FileIOTest, SearchFileNeverTriesACutPath) {
+  for (const char* d : {"tw", "two", "d1"}) std::filesystem::create_directory(Path(d));
+  MakeFile(Path("tw/probe.fileio"), "tw");
+  MakeFile(Path("two/probe.fileio"), "two");
+  // Fills the value up so that it is size characters long, last entry included.
+  auto value = [](std::size_t size, const std::string& last) {
+    std::string pad = "/nonexistent.fileio/";
+    pad += std::string(size - pad.size() - 1 - last.size(), 'p');
+    return pad + ":" + last;
+  };
+  // With "/" behind it, a folder of 252 characters leaves room for three more.
+  std::string folder = Path(std::string(251 - dir.size(), 'd'));
+  ASSERT_EQ(folder.size(), 252u);
+  struct Case {
+    const char* name;
+    std::string value, fileName;
+    bool newFile;
+    const char* found;  // the content read, or "" when nothing opens
+  } cases[] = {
+      {"a long folder and a standard-error name", folder, "errors.log", true, ""},
+      {"a long folder and a console name", folder, "config.txt", false, ""},
+      {"the value ends just after the last entry", value(257, Path("two")) + ":more", "probe.fileio", false, "two"},
+      {"the value would cut the last entry", value(258, Path("two")), "probe.fileio", false, ""},
+      {"the value would cut a folder to create in", value(258, Path("d12")), "out.txt", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("FILEIO_SEARCH", c.value.c_str(), 1);
+    File f = FileIO::StdOut;
+    testing::internal::CaptureStderr();
+    FileIO::SearchFile(f, "FILEIO_SEARCH", c.fileName, c.newFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (*c.found == '\0') {
+      EXPECT_FALSE(FileIO::Okay);
+      EXPECT_EQ(f, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(FileIO::Okay);
+    EXPECT_EQ(Slurp(f->name), c.found);
+    FileIO::Close(f);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("d1")));
+  unsetenv("FILEIO_SEARCH");
+}
+
 TEST_F(FileIOTest, DeleteRemovesOnlyRealFiles) {
   File f = nullptr;
   FileIO::Open(f, Path("gone.txt"), true);

@@ -34,40 +34,53 @@ void NewExtension(std::string_view oldName, std::string_view ext, std::span<char
   Concat(TextView(newName), std::string_view(base, len), newName);
 }
 
-}  // namespace
-
-void GetEnv(std::string_view name, std::span<char> value) {
+// The value of the environment variable of exactly that name, whole; empty when unset.
+std::string_view EnvValue(std::string_view name) {
   name = CutAtNul(name);
-  std::string_view found;
-  if (!name.empty() && name.find('=') == std::string_view::npos) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view entry(*e);
-      if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name)) {
-        found = entry.substr(name.size() + 1);
-        break;
-      }
-    }
+  if (name.empty() || name.find('=') != std::string_view::npos) return {};
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name))
+      return entry.substr(name.size() + 1);
   }
-  Store(found, value);
+  return {};
 }
 
+}  // namespace
+
+void GetEnv(std::string_view name, std::span<char> value) { Store(EnvValue(name), value); }
+
+// The value is read into a buffer of NameSize characters and each entry, with
+// "/" and fileName behind it, into a path buffer of the same size. An entry
+// that the value's buffer does not hold whole, or whose path does not fit its
+// buffer whole, is skipped: a cut path names another file or folder, or even
+// the console, and is never opened.
 void SearchFile(File& f, std::string_view varName, std::string_view fileName, bool newFile) {
+  fileName = CutAtNul(fileName);
   char var[NameSize];
   std::size_t n = Store(varName, var);
   for (std::size_t i = 0; i < n; ++i)
     if (var[i] >= 'a' && var[i] <= 'z') var[i] = static_cast<char>(var[i] - 'a' + 'A');
-  char value[NameSize];
-  GetEnv(std::string_view(var, n), value);
-  std::string_view rest = TextView(value);
-  for (;;) {
-    std::size_t colon = rest.find(':');
-    char path[NameSize];
-    std::size_t len = Store(rest.substr(0, colon), path);
-    if (len == 0 || path[len - 1] != '/') Concat(std::string_view(path, len), "/", path);
-    Concat(TextView(path), fileName, path);
-    Open(f, TextView(path), newFile);
-    if (Okay || colon == std::string_view::npos) return;
-    rest.remove_prefix(colon + 1);
+  std::string_view value = EnvValue(std::string_view(var, n));
+  f = nullptr;
+  Okay = false;
+  for (std::size_t start = 0;;) {
+    std::size_t colon = value.find(':', start);
+    std::size_t end = colon == std::string_view::npos ? value.size() : colon;
+    if (end > NameSize) return;  // this entry and all after it lie beyond the value's buffer
+    std::string_view entry = value.substr(start, end - start);
+    bool slash = entry.empty() || entry.back() != '/';
+    // The path needs its NUL, as the name Open keeps.
+    if (entry.size() + slash + fileName.size() < NameSize) {
+      char path[NameSize];
+      std::size_t len = Store(entry, path);
+      if (slash) path[len++] = '/';
+      Store(fileName, std::span<char>(path).subspan(len));
+      Open(f, TextView(path), newFile);
+      if (Okay) return;
+    }
+    if (colon == std::string_view::npos) return;
+    start = colon + 1;
   }
 }
 

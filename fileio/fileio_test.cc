@@ -638,6 +638,46 @@ TEST_F(FileIOTest, TextRoutinesCutToTheirDestination) {
   EXPECT_EQ(FileIO::ORDL(-7) + FileIO::INTL(7) + FileIO::INT(3), 3);
 }
 
+// Either source may lie anywhere in the destination, even each where the other
+// goes; the result is what copies of the sources would give.
+TEST_F(FileIOTest, ConcatIsRightForAnyOverlapOfSourcesAndDestination) {
+  struct Part {
+    int at;            // the destination's own text from this index, or -1
+    std::string text;  // the text when at is -1
+  };
+  struct Case {
+    std::string before;
+    std::size_t size;
+    Part a, b;
+    std::string after;  // the whole result, cut to size
+  } cases[] = {
+      {"abc", 10, {1, ""}, {-1, "X"}, "bcX"},
+      {"abcd", 10, {2, ""}, {0, ""}, "cdabcd"},
+      {"abcd", 10, {-1, "X"}, {1, ""}, "Xbcd"},
+      {"abcd", 10, {1, ""}, {2, ""}, "bcdcd"},
+      {"ab", 10, {0, ""}, {0, ""}, "abab"},
+      {"abcdefgh", 10, {4, ""}, {0, ""}, "efghabcdef"},
+      {"abcdefgh", 10, {0, ""}, {6, ""}, "abcdefghgh"},
+      {std::string(300, 'a') + std::string(299, 'b'), 600, {300, ""}, {0, ""},
+       std::string(299, 'b') + std::string(300, 'a') + "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 10) + " " + std::to_string(c.a.at) + " " + std::to_string(c.b.at));
+    std::vector<char> buf(c.size, '\0');
+    std::copy(c.before.begin(), c.before.end(), buf.begin());
+    auto view = [&](const Part& p) { return p.at < 0 ? std::string_view(p.text) : TextView(buf).substr(p.at); };
+    FileIO::Concat(view(c.a), view(c.b), buf);
+    EXPECT_EQ(std::string(TextView(buf)), c.after);
+  }
+  // The routines built on the same copies keep the same promise.
+  char name[16] = "d/prog.mod";
+  FileIO::ChangeExtension(TextView(name).substr(2), TextView(name).substr(7), name);
+  EXPECT_STREQ(name, "prog.mod");
+  char part[10] = "abcdef";
+  FileIO::Extract(TextView(part), 2, 3, std::span<char>(part).subspan(1));
+  EXPECT_STREQ(part, "acde");
+}
+
 TEST_F(FileIOTest, GetEnvCopiesTheValueCut) {
   setenv("FILEIO_TEST_VAR", "value", 1);
   unsetenv("FILEIO_TEST_UNSET");

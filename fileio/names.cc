@@ -4,6 +4,9 @@
 // the same array as a source.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
 
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
@@ -16,6 +19,16 @@ namespace FileIO {
 using namespace detail;
 
 namespace {
+
+// TRUE when the characters of s and the n characters at p share an address.
+bool Overlaps(std::string_view s, const char* p, std::size_t n) {
+  std::less<const char*> before;
+  return !s.empty() && n > 0 && before(s.data(), p + n) && before(p, s.data() + s.size());
+}
+
+void Move(char* to, std::string_view s) {
+  if (!s.empty()) std::memmove(to, s.data(), s.size());
+}
 
 void NewExtension(std::string_view oldName, std::string_view ext, std::span<char> newName, bool keepDot) {
   oldName = CutAtNul(oldName);
@@ -128,9 +141,41 @@ void Concat(std::string_view a, std::string_view b, std::span<char> dst) {
   b = CutAtNul(b);
   std::size_t la = a.size() < dst.size() ? a.size() : dst.size();
   std::size_t lb = b.size() < dst.size() - la ? b.size() : dst.size() - la;
-  // The second part goes first: the first part may be dst's own text.
-  if (lb > 0) std::memmove(dst.data() + la, b.data(), lb);
-  if (la > 0) std::memmove(dst.data(), a.data(), la);
+  a = a.substr(0, la);
+  b = b.substr(0, lb);
+  char* d = dst.data();
+  // Each part is moved whole, so it may overlap its own place. The part written
+  // second must not lie where the first one goes; when each lies where the
+  // other goes, the shorter is kept aside first.
+  if (!Overlaps(a, d + la, lb)) {
+    Move(d + la, b);
+    Move(d, a);
+  } else if (!Overlaps(b, d, la)) {
+    Move(d, a);
+    Move(d + la, b);
+  } else {
+    bool keepA = la <= lb;
+    std::string_view kept = keepA ? a : b;
+    char small[NameSize];
+    std::unique_ptr<char[]> large;
+    char* spare = small;
+    if (kept.size() > sizeof small) {
+      large.reset(new (std::nothrow) char[kept.size()]);
+      spare = large.get();
+    }
+    if (spare == nullptr) {  // no memory to keep a part aside: no result rather than a wrong one
+      if (!dst.empty()) dst[0] = '\0';
+      return;
+    }
+    std::memcpy(spare, kept.data(), kept.size());
+    if (keepA) {
+      Move(d + la, b);
+      Move(d, std::string_view(spare, la));
+    } else {
+      Move(d, a);
+      Move(d + la, std::string_view(spare, lb));
+    }
+  }
   if (la + lb < dst.size()) dst[la + lb] = '\0';
 }
 

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "fileio/fileio_internal.h"
 #include "fileio/text.h"
@@ -30,13 +29,21 @@ int res;
 int Hrs0, Mins0, Secs0, Hsecs0;
 int Hrs1, Mins1, Secs1, Hsecs1;
 
-bool NotRead(File f) { return f == nullptr || f->self != f || f->noInput; }
+bool Valid(File f) { return f.Rec() != nullptr && f->valid && f->use == f.Use(); }
 
-bool NotWrite(File f) { return f == nullptr || f->self != f || f->noOutput; }
+bool NotRead(File f) { return !Valid(f) || f->noInput; }
+
+bool NotWrite(File f) { return !Valid(f) || f->noOutput; }
 
 bool NotFile(File f) {
-  return f == nullptr || f->self != f || f == con || f == err || (f == StdIn && FromKeyboard) ||
-         (f == StdOut && ToScreen);
+  return !Valid(f) || f == con || f == err || (f == StdIn && FromKeyboard) || (f == StdOut && ToScreen);
+}
+
+void Release(FileRec& r) {
+  Handles &= ~(1u << r.slot);
+  Opened[r.slot] = nullptr;
+  r.valid = false;
+  ++r.use;
 }
 
 bool Put(File f, char ch) {
@@ -83,8 +90,11 @@ using namespace detail;
 
 namespace {
 
-// The standard records live as long as the process; Init refills them.
+// The standard records and one record per slot live as long as the process and
+// are never freed: a handle that outlived its file still points into the pool,
+// where its use count tells that it is stale.
 FileRec conRec, inRec, outRec, errRec;
+FileRec fileRecs[MaxFiles];
 
 int argCount;
 char** argValues;
@@ -105,10 +115,21 @@ std::FILE* OpenDevice(const char* path, int flags, const char* mode) {
   return s;
 }
 
+// A directory opens for reading but cannot be read: it is no file to open.
+std::FILE* OpenToRead(const char* path) {
+  std::FILE* s = std::fopen(path, "rbe");
+  struct stat st;
+  if (s != nullptr && fstat(fileno(s), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(s);
+    s = nullptr;
+  }
+  return s;
+}
+
 void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool noInput) {
   r.channel = in;
   r.output = out;
-  r.self = &r;
+  r.valid = true;
   r.slot = 0;
   r.savedChar = '\0';
   r.textMode = true;
@@ -151,6 +172,12 @@ void Init() {
   Mins1 = Mins0;
   Secs1 = Secs0;
   Hsecs1 = Hsecs0;
+  // Files still open from an earlier run are closed, and their handles refused.
+  for (FileRec& r : fileRecs)
+    if (r.valid) {
+      std::fclose(r.channel);
+      Release(r);
+    }
   Handles = 0;
   for (File& o : Opened) o = nullptr;
   Okay = false;
@@ -159,10 +186,10 @@ void Init() {
   MakeStandard(inRec, stdin, nullptr, true, false);
   MakeStandard(outRec, nullptr, stdout, false, true);
   MakeStandard(errRec, nullptr, stderr, false, true);
-  con = &conRec;
-  StdIn = &inRec;
-  StdOut = &outRec;
-  err = &errRec;
+  con = File(&conRec, conRec.use);
+  StdIn = File(&inRec, inRec.use);
+  StdOut = File(&outRec, outRec.use);
+  err = File(&errRec, errRec.use);
 }
 
 void Open(File& f, std::string_view fileName, bool newFile) {
@@ -194,30 +221,31 @@ void Open(File& f, std::string_view fileName, bool newFile) {
     Okay = false;
     return;
   }
-  // The slot is taken before the platform open, so that a refused open never
-  // creates or truncates the file.
+  char path[NameSize];
+  ASCIIZ(path, fileName);
+  // A file to read is opened before a slot is looked for, so that a missing
+  // file fails quietly even when every slot is taken. A file to write is
+  // created only once its slot is known, so that a refused open never creates
+  // or truncates it.
+  std::FILE* s = newFile ? nullptr : OpenToRead(path);
+  if (!newFile && s == nullptr) {
+    Okay = false;
+    return;
+  }
   std::uint32_t slot = 0;
   while (slot < MaxFiles && (Handles & (1u << slot)) != 0) ++slot;
   if (slot == MaxFiles) {
+    if (s != nullptr) std::fclose(s);
     WriteString(err, "Too many files");
     Okay = false;
     return;
   }
-  char path[NameSize];
-  ASCIIZ(path, fileName);
-  std::FILE* s = std::fopen(path, newFile ? "wbe" : "rbe");
-  // A directory opens for reading but cannot be read: it is no file to open.
-  struct stat st;
-  if (s != nullptr && !newFile && fstat(fileno(s), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(s);
-    s = nullptr;
-  }
-  FileRec* r = s != nullptr ? new (std::nothrow) FileRec{} : nullptr;
-  if (r == nullptr) {
-    if (s != nullptr) std::fclose(s);
+  if (newFile) s = std::fopen(path, "wbe");
+  if (s == nullptr) {
     Okay = false;
     return;
   }
+  FileRec* r = &fileRecs[slot];
   // Output files get a large buffer: a compiler writes megabytes in small pieces.
   if (newFile) std::setvbuf(s, r->buffer, _IOFBF, sizeof r->buffer);
   r->channel = s;
@@ -227,14 +255,14 @@ void Open(File& f, std::string_view fileName, bool newFile) {
   r->textMode = false;
   r->atEof = newFile;
   r->atEol = newFile;
-  r->self = r;
+  r->valid = true;
   r->noInput = newFile;
   r->noOutput = !newFile;
   ASCIIZ(r->name, fileName);
   r->slot = slot;
   Handles |= 1u << slot;
-  Opened[slot] = r;
-  f = r;
+  f = File(r, r->use);
+  Opened[slot] = f;
   Okay = true;
 }
 
@@ -243,14 +271,13 @@ void Close(File& f) {
     Okay = false;
     return;
   }
-  File r = f;  // f may be the entry of Opened itself
+  FileRec& r = *f.Rec();
+  Release(r);  // clears f too when f is the entry of Opened itself
   f = nullptr;
-  Handles &= ~(1u << r->slot);
-  Opened[r->slot] = nullptr;
   // A failing close lost buffered output: that is reported.
-  Okay = std::fclose(r->channel) == 0;
-  r->self = nullptr;
-  delete r;
+  Okay = std::fclose(r.channel) == 0;
+  r.channel = nullptr;
+  r.output = nullptr;
 }
 
 void NextParameter(std::span<char> s) {
@@ -272,7 +299,7 @@ void ReadBytes(File f, std::span<char> buf, std::uint32_t& len) {
   if (NotRead(f) || f == con) {
     Okay = false;
     len = 0;
-    if (f != nullptr && f->self == f) f->atEof = true;
+    if (Valid(f)) f->atEof = true;
     return;
   }
   if (len == 0) {
@@ -339,7 +366,7 @@ void ExtractFileName(std::string_view fullName, std::span<char> name) {
 }
 
 bool SameFile(File f, std::string_view name) {
-  if (f == nullptr || f->self != f || f->channel == nullptr) return false;
+  if (!Valid(f) || f->channel == nullptr) return false;
   char path[NameSize];
   if (CutAtNul(name).size() >= sizeof path) return false;
   detail::ASCIIZ(path, name);

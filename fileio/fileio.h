@@ -8,6 +8,7 @@
 // end); written texts are spans over the caller's whole array and are cut to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,7 +16,26 @@
 namespace FileIO {
 
 struct FileRec;
-using File = FileRec*;  ///< nullptr means no file
+
+/// A handle: one record of the library's fixed pool and the use of that record
+/// it was handed out for. Records are never freed; each close starts a new use,
+/// so a handle kept after its file was closed is refused, whatever the record
+/// holds since. The default handle, equal to nullptr, means no file.
+class File {
+ public:
+  constexpr File() = default;
+  constexpr File(std::nullptr_t) {}
+  constexpr File(FileRec* rec, std::uint32_t use) : rec_(rec), use_(use) {}
+  /// The record; only the library looks into it, and only after a validity check.
+  FileRec* operator->() const { return rec_; }
+  FileRec* Rec() const { return rec_; }
+  std::uint32_t Use() const { return use_; }
+  friend constexpr bool operator==(const File&, const File&) = default;
+
+ private:
+  FileRec* rec_ = nullptr;
+  std::uint32_t use_ = 0;
+};
 
 constexpr unsigned MaxFiles = 16;   ///< files open at a time (standard handles excluded)
 constexpr unsigned NameSize = 257;  ///< a record's name buffer, as path buffers
@@ -27,7 +47,8 @@ extern char EOFChar;  ///< end of console input, 4 at start-up
 /// Hands over the command line; the program entry calls it before Init.
 void SetArgs(int argc, char** argv);
 /// Start-up: standard handles and console, start time, empty slot table.
-/// May run again (the fuzz targets do): it releases what the previous run took.
+/// May run again (the fuzz targets do): it closes the files the previous run
+/// left open, whose handles are refused from then on.
 void Init();
 
 // ---- files, channels and text output ------------------------------------

@@ -15,7 +15,8 @@ namespace FileIO {
 struct FileRec {
   std::FILE* channel;  // the stream read from, and written to except for the console
   std::FILE* output;   // the stream written to (the console has one of each direction)
-  File self;           // the record itself while it is valid
+  bool valid;          // the record holds an open file or a standard stream
+  std::uint32_t use;   // counts the record's uses; a handle matches only the current one
   std::uint32_t slot;  // index in Opened (files only)
   char savedChar;      // the last character delivered
   bool textMode;       // standard streams and console
@@ -37,10 +38,17 @@ extern int res;  // errno of the console's open at start-up, 0 when it opened
 extern int Hrs0, Mins0, Secs0, Hsecs0;  // start time
 extern int Hrs1, Mins1, Secs1, Hsecs1;  // last lap
 
+/// TRUE when f is a handle of the current use of a valid record.
+bool Valid(File f);
 bool NotRead(File f);
 bool NotWrite(File f);
 /// TRUE unless f is a real file opened by Open.
 bool NotFile(File f);
+
+/// Frees the slot of an open file's record and ends the record's current use,
+/// so that every handle of it is refused from now on. The stream is the
+/// caller's to close.
+void Release(FileRec& r);
 
 /// Writes one character to f's stream; false when it could not be written.
 bool Put(File f, char ch);

@@ -198,8 +198,8 @@ TEST_F(FileIOTest, EmptyWriteStringLeavesOkayUnchanged) {
 
 TEST_F(FileIOTest, WritingIsRefusedOnReadersStandardInputAndInvalidHandles) {
   File reader = Reader("abc");
-  FileIO::FileRec fake{};  // self does not point to itself
-  File handles[] = {reader, FileIO::StdIn, nullptr, &fake};
+  FileIO::FileRec fake{};  // a record that was never opened
+  File handles[] = {reader, FileIO::StdIn, nullptr, File(&fake, 0)};
   for (File h : handles) {
     FileIO::Okay = true;
     FileIO::Write(h, 'x');
@@ -328,21 +328,30 @@ TEST_F(FileIOTest, SixteenSlotsAndTheSeventeenthOpenFails) {
     FileIO::Open(files[i], Path("f" + std::to_string(i)), true);
     ASSERT_TRUE(FileIO::Okay) << i;
   }
-  // An existing file keeps its contents, a missing one is not created.
+  // An existing file keeps its contents, a missing one is not created; a
+  // missing file to read fails quietly, as it does with slots to spare.
   MakeFile(Path("precious"), "data");
-  for (const std::string& name : {Path("precious"), Path("extra")}) {
-    for (bool newFile : {true, false}) {
-      SCOPED_TRACE(name + (newFile ? " new" : " old"));
-      File f = FileIO::StdOut;
-      testing::internal::CaptureStderr();
-      FileIO::Open(f, name, newFile);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), "Too many files");
-      EXPECT_FALSE(FileIO::Okay);
-      EXPECT_EQ(f, nullptr);
-    }
+  int descriptors = OpenDescriptors();
+  struct Case {
+    const char* name;
+    bool newFile;
+    const char* message;
+  } cases[] = {{"precious", true, "Too many files"},
+               {"precious", false, "Too many files"},
+               {"extra", true, "Too many files"},
+               {"extra", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.newFile ? " new" : " old"));
+    File f = FileIO::StdOut;
+    testing::internal::CaptureStderr();
+    FileIO::Open(f, Path(c.name), c.newFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(f, nullptr);
   }
   EXPECT_EQ(Slurp(Path("precious")), "data");
   EXPECT_FALSE(Exists(Path("extra")));
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 
   FileIO::Close(files[5]);
   EXPECT_TRUE(FileIO::Okay);
@@ -354,9 +363,62 @@ TEST_F(FileIOTest, SixteenSlotsAndTheSeventeenthOpenFails) {
   EXPECT_EQ(again->slot, 5u);
 }
 
+// A handle kept after its file was closed is refused by every routine, even
+// once a newer file has the same slot, and that file stays its own.
+TEST_F(FileIOTest, StaleHandlesAreRefusedAndLeaveTheNewerFileAlone) {
+  struct Case {
+    const char* name;
+    void (*end)(File& f);
+  } cases[] = {
+      {"Close", [](File& f) { FileIO::Close(f); }},
+      {"CloseAll", [](File&) { FileIO::CloseAll(); }},
+      {"Delete", [](File& f) { FileIO::Delete(f); }},
+      {"Init", [](File&) { FileIO::Init(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int descriptors = OpenDescriptors();
+    File a = nullptr;
+    FileIO::Open(a, Path("first"), true);
+    ASSERT_TRUE(FileIO::Okay);
+    File keep = a;
+    c.end(a);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    File b = nullptr;
+    FileIO::Open(b, Path("second"), true);
+    ASSERT_TRUE(FileIO::Okay);
+    ASSERT_EQ(b.Rec(), keep.Rec());  // the newer file has the same record
+
+    FileIO::Okay = true;
+    FileIO::WriteString(keep, "x");
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::Write(keep, 'x');
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Okay = true;
+    FileIO::WriteInt(keep, 1, 1);
+    EXPECT_FALSE(FileIO::Okay);
+    FileIO::Length(keep);
+    EXPECT_FALSE(FileIO::Okay);
+    for (void (*end)(File&) : {FileIO::Rewrite, FileIO::Delete, FileIO::Close}) {
+      File k = keep;
+      FileIO::Okay = true;
+      end(k);
+      EXPECT_FALSE(FileIO::Okay);
+      EXPECT_EQ(k, keep);
+    }
+
+    FileIO::WriteString(b, "b");
+    EXPECT_TRUE(FileIO::Okay);
+    FileIO::Close(b);
+    EXPECT_TRUE(FileIO::Okay);
+    EXPECT_EQ(Slurp(Path("second")), "b");
+  }
+}
+
 TEST_F(FileIOTest, CloseRefusesStandardAndInvalidHandles) {
   FileIO::FileRec fake{};
-  File handles[] = {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con, nullptr, &fake};
+  File handles[] = {FileIO::StdOut, FileIO::StdIn, FileIO::err, FileIO::con, nullptr, File(&fake, 0)};
   for (File h : handles) {
     File f = h;
     FileIO::Okay = true;
@@ -576,6 +638,46 @@ TEST_F(FileIOTest, TextRoutinesCutToTheirDestination) {
   EXPECT_EQ(FileIO::ORDL(-7) + FileIO::INTL(7) + FileIO::INT(3), 3);
 }
 
+// Either source may lie anywhere in the destination, even each where the other
+// goes; the result is what copies of the sources would give.
+TEST_F(FileIOTest, ConcatIsRightForAnyOverlapOfSourcesAndDestination) {
+  struct Part {
+    int at;            // the destination's own text from this index, or -1
+    std::string text;  // the text when at is -1
+  };
+  struct Case {
+    std::string before;
+    std::size_t size;
+    Part a, b;
+    std::string after;  // the whole result, cut to size
+  } cases[] = {
+      {"abc", 10, {1, ""}, {-1, "X"}, "bcX"},
+      {"abcd", 10, {2, ""}, {0, ""}, "cdabcd"},
+      {"abcd", 10, {-1, "X"}, {1, ""}, "Xbcd"},
+      {"abcd", 10, {1, ""}, {2, ""}, "bcdcd"},
+      {"ab", 10, {0, ""}, {0, ""}, "abab"},
+      {"abcdefgh", 10, {4, ""}, {0, ""}, "efghabcdef"},
+      {"abcdefgh", 10, {0, ""}, {6, ""}, "abcdefghgh"},
+      {std::string(300, 'a') + std::string(299, 'b'), 600, {300, ""}, {0, ""},
+       std::string(299, 'b') + std::string(300, 'a') + "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 10) + " " + std::to_string(c.a.at) + " " + std::to_string(c.b.at));
+    std::vector<char> buf(c.size, '\0');
+    std::copy(c.before.begin(), c.before.end(), buf.begin());
+    auto view = [&](const Part& p) { return p.at < 0 ? std::string_view(p.text) : TextView(buf).substr(p.at); };
+    FileIO::Concat(view(c.a), view(c.b), buf);
+    EXPECT_EQ(std::string(TextView(buf)), c.after);
+  }
+  // The routines built on the same copies keep the same promise.
+  char name[16] = "d/prog.mod";
+  FileIO::ChangeExtension(TextView(name).substr(2), TextView(name).substr(7), name);
+  EXPECT_STREQ(name, "prog.mod");
+  char part[10] = "abcdef";
+  FileIO::Extract(TextView(part), 2, 3, std::span<char>(part).subspan(1));
+  EXPECT_STREQ(part, "acde");
+}
+
 TEST_F(FileIOTest, GetEnvCopiesTheValueCut) {
   setenv("FILEIO_TEST_VAR", "value", 1);
   unsetenv("FILEIO_TEST_UNSET");
@@ -628,6 +730,54 @@ TEST_F(FileIOTest, SearchFileTriesTheEntriesInOrder) {
   FileIO::Close(f);
   EXPECT_TRUE(Exists(Path("one/made.fileio")));
   EXPECT_FALSE(Exists(Path("two/made.fileio")));
+  unsetenv("FILEIO_SEARCH");
+}
+
+// A path too long for its buffer names another file, another folder or even
+// the console once cut: such an entry is skipped, and a value too long for its
+// buffer loses the entry that would be cut.
+TEST_F(FileIOTest, SearchFileNeverTriesACutPath) {
+  for (const char* d : {"tw", "two", "d1"}) std::filesystem::create_directory(Path(d));
+  MakeFile(Path("tw/probe.fileio"), "tw");
+  MakeFile(Path("two/probe.fileio"), "two");
+  // Fills the value up so that it is size characters long, last entry included.
+  auto value = [](std::size_t size, const std::string& last) {
+    std::string pad = "/nonexistent.fileio/";
+    pad += std::string(size - pad.size() - 1 - last.size(), 'p');
+    return pad + ":" + last;
+  };
+  // With "/" behind it, a folder of 252 characters leaves room for three more.
+  std::string folder = Path(std::string(251 - dir.size(), 'd'));
+  ASSERT_EQ(folder.size(), 252u);
+  struct Case {
+    const char* name;
+    std::string value, fileName;
+    bool newFile;
+    const char* found;  // the content read, or "" when nothing opens
+  } cases[] = {
+      {"a long folder and a standard-error name", folder, "errors.log", true, ""},
+      {"a long folder and a console name", folder, "config.txt", false, ""},
+      {"the value ends just after the last entry", value(257, Path("two")) + ":more", "probe.fileio", false, "two"},
+      {"the value would cut the last entry", value(258, Path("two")), "probe.fileio", false, ""},
+      {"the value would cut a folder to create in", value(258, Path("d12")), "out.txt", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("FILEIO_SEARCH", c.value.c_str(), 1);
+    File f = FileIO::StdOut;
+    testing::internal::CaptureStderr();
+    FileIO::SearchFile(f, "FILEIO_SEARCH", c.fileName, c.newFile);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (*c.found == '\0') {
+      EXPECT_FALSE(FileIO::Okay);
+      EXPECT_EQ(f, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(FileIO::Okay);
+    EXPECT_EQ(Slurp(f->name), c.found);
+    FileIO::Close(f);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Path("d1")));
   unsetenv("FILEIO_SEARCH");
 }
 
@@ -900,7 +1050,7 @@ TEST_F(FileIOTest, ReadingIsRefusedOnWritersAndInvalidHandles) {
   File w = nullptr;
   FileIO::Open(w, Path("w"), true);
   FileIO::FileRec fake{};
-  File handles[] = {w, FileIO::StdOut, FileIO::err, nullptr, &fake};
+  File handles[] = {w, FileIO::StdOut, FileIO::err, nullptr, File(&fake, 0)};
   for (File h : handles) {
     char ch = 'q';
     FileIO::Okay = true;
@@ -997,7 +1147,7 @@ TEST_F(FileIOTest, RewriteThatCannotReopenClosesTheHandle) {
 
 TEST_F(FileIOTest, PositioningIsRefusedOnStandardHandlesAndTheConsole) {
   FileIO::FileRec fake{};
-  File handles[] = {FileIO::StdIn, FileIO::StdOut, FileIO::err, FileIO::con, nullptr, &fake};
+  File handles[] = {FileIO::StdIn, FileIO::StdOut, FileIO::err, FileIO::con, nullptr, File(&fake, 0)};
   for (File h : handles) {
     FileIO::Okay = true;
     EXPECT_EQ(FileIO::Length(h), 0u);

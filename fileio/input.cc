@@ -239,12 +239,11 @@ void Rewrite(File& f) {
   std::FILE* s = std::fopen(f->name, "wbe");
   if (s == nullptr) {
     // The record has lost its stream: the file counts as closed.
-    File r = f;  // f may be the entry of Opened itself
+    FileRec& r = *f.Rec();
+    Release(r);  // clears f too when f is the entry of Opened itself
     f = nullptr;
-    Handles &= ~(1u << r->slot);
-    Opened[r->slot] = nullptr;
-    r->self = nullptr;
-    delete r;
+    r.channel = nullptr;
+    r.output = nullptr;
     Okay = false;
     return;
   }

@@ -4,6 +4,9 @@
 // the same array as a source.
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
 
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
@@ -16,6 +19,16 @@ namespace FileIO {
 using namespace detail;
 
 namespace {
+
+// TRUE when the characters of s and the n characters at p share an address.
+bool Overlaps(std::string_view s, const char* p, std::size_t n) {
+  std::less<const char*> before;
+  return !s.empty() && n > 0 && before(s.data(), p + n) && before(p, s.data() + s.size());
+}
+
+void Move(char* to, std::string_view s) {
+  if (!s.empty()) std::memmove(to, s.data(), s.size());
+}
 
 void NewExtension(std::string_view oldName, std::string_view ext, std::span<char> newName, bool keepDot) {
   oldName = CutAtNul(oldName);
@@ -34,40 +47,53 @@ void NewExtension(std::string_view oldName, std::string_view ext, std::span<char
   Concat(TextView(newName), std::string_view(base, len), newName);
 }
 
-}  // namespace
-
-void GetEnv(std::string_view name, std::span<char> value) {
+// The value of the environment variable of exactly that name, whole; empty when unset.
+std::string_view EnvValue(std::string_view name) {
   name = CutAtNul(name);
-  std::string_view found;
-  if (!name.empty() && name.find('=') == std::string_view::npos) {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view entry(*e);
-      if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name)) {
-        found = entry.substr(name.size() + 1);
-        break;
-      }
-    }
+  if (name.empty() || name.find('=') != std::string_view::npos) return {};
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    if (entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name))
+      return entry.substr(name.size() + 1);
   }
-  Store(found, value);
+  return {};
 }
 
+}  // namespace
+
+void GetEnv(std::string_view name, std::span<char> value) { Store(EnvValue(name), value); }
+
+// The value is read into a buffer of NameSize characters and each entry, with
+// "/" and fileName behind it, into a path buffer of the same size. An entry
+// that the value's buffer does not hold whole, or whose path does not fit its
+// buffer whole, is skipped: a cut path names another file or folder, or even
+// the console, and is never opened.
 void SearchFile(File& f, std::string_view varName, std::string_view fileName, bool newFile) {
+  fileName = CutAtNul(fileName);
   char var[NameSize];
   std::size_t n = Store(varName, var);
   for (std::size_t i = 0; i < n; ++i)
     if (var[i] >= 'a' && var[i] <= 'z') var[i] = static_cast<char>(var[i] - 'a' + 'A');
-  char value[NameSize];
-  GetEnv(std::string_view(var, n), value);
-  std::string_view rest = TextView(value);
-  for (;;) {
-    std::size_t colon = rest.find(':');
-    char path[NameSize];
-    std::size_t len = Store(rest.substr(0, colon), path);
-    if (len == 0 || path[len - 1] != '/') Concat(std::string_view(path, len), "/", path);
-    Concat(TextView(path), fileName, path);
-    Open(f, TextView(path), newFile);
-    if (Okay || colon == std::string_view::npos) return;
-    rest.remove_prefix(colon + 1);
+  std::string_view value = EnvValue(std::string_view(var, n));
+  f = nullptr;
+  Okay = false;
+  for (std::size_t start = 0;;) {
+    std::size_t colon = value.find(':', start);
+    std::size_t end = colon == std::string_view::npos ? value.size() : colon;
+    if (end > NameSize) return;  // this entry and all after it lie beyond the value's buffer
+    std::string_view entry = value.substr(start, end - start);
+    bool slash = entry.empty() || entry.back() != '/';
+    // The path needs its NUL, as the name Open keeps.
+    if (entry.size() + slash + fileName.size() < NameSize) {
+      char path[NameSize];
+      std::size_t len = Store(entry, path);
+      if (slash) path[len++] = '/';
+      Store(fileName, std::span<char>(path).subspan(len));
+      Open(f, TextView(path), newFile);
+      if (Okay) return;
+    }
+    if (colon == std::string_view::npos) return;
+    start = colon + 1;
   }
 }
 
@@ -115,9 +141,41 @@ void Concat(std::string_view a, std::string_view b, std::span<char> dst) {
   b = CutAtNul(b);
   std::size_t la = a.size() < dst.size() ? a.size() : dst.size();
   std::size_t lb = b.size() < dst.size() - la ? b.size() : dst.size() - la;
-  // The second part goes first: the first part may be dst's own text.
-  if (lb > 0) std::memmove(dst.data() + la, b.data(), lb);
-  if (la > 0) std::memmove(dst.data(), a.data(), la);
+  a = a.substr(0, la);
+  b = b.substr(0, lb);
+  char* d = dst.data();
+  // Each part is moved whole, so it may overlap its own place. The part written
+  // second must not lie where the first one goes; when each lies where the
+  // other goes, the shorter is kept aside first.
+  if (!Overlaps(a, d + la, lb)) {
+    Move(d + la, b);
+    Move(d, a);
+  } else if (!Overlaps(b, d, la)) {
+    Move(d, a);
+    Move(d + la, b);
+  } else {
+    bool keepA = la <= lb;
+    std::string_view kept = keepA ? a : b;
+    char small[NameSize];
+    std::unique_ptr<char[]> large;
+    char* spare = small;
+    if (kept.size() > sizeof small) {
+      large.reset(new (std::nothrow) char[kept.size()]);
+      spare = large.get();
+    }
+    if (spare == nullptr) {  // no memory to keep a part aside: no result rather than a wrong one
+      if (!dst.empty()) dst[0] = '\0';
+      return;
+    }
+    std::memcpy(spare, kept.data(), kept.size());
+    if (keepA) {
+      Move(d + la, b);
+      Move(d, std::string_view(spare, la));
+    } else {
+      Move(d, a);
+      Move(d + la, std::string_view(spare, lb));
+    }
+  }
   if (la + lb < dst.size()) dst[la + lb] = '\0';
 }
 

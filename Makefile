@@ -17,6 +17,8 @@ DEMO_SRC := examples/gcd.mod
 # What the build and the tests need beyond a fresh Debian 12.
 DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
         libclang-rt-14-dev gm2 diffutils groff-base man-db python3
+# The Debian package (make package, and its test): dpkg-shlibdeps and lintian.
+DEPS += dpkg-dev lintian
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -27,6 +29,7 @@ help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
 	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
 	@echo "make bench   time both compilers against the I/O floor and tcc"
+	@echo "make package build the Debian package out/tolvar-kit_<version>_<arch>.deb"
 
 # Installs the missing packages with apt-get (through sudo unless root).
 # grep reads all of dpkg's output: an early exit would make dpkg fail on a
@@ -81,6 +84,17 @@ fuzz: build-fuzz
 
 fuzz-smoke: fuzz
 
+
+# The Debian package: a release build packed by CPack's DEB generator
+# (CMakeLists.txt), copied to out/. Install it with apt install ./out/<file>.
+.PHONY: package
+PACKAGE_DIR := out
+package: build
+	rm -rf $(BUILD)/package
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
+	mkdir -p $(PACKAGE_DIR)
+	cp $(BUILD)/package/*.deb $(PACKAGE_DIR)/
+	@ls -l $(PACKAGE_DIR)/*.deb
 
 # Timings against the I/O floor and tcc, instruction counts under callgrind and
 # the goals they are held to (bench/run.sh); the timings need a quiet machine,

@@ -569,6 +569,7 @@ TEST_F(FileIOTest, ExtensionsAreReplacedOrAppended) {
       {".profile", "txt", ".txt", ".txt"},
       {"prog.mod", ".LST", "prog.LST", "prog.LST"},
       {"a:b.c", "x", "a:b.x", "a:b.x"},
+      {"lib.v2.mod", "LST", "lib.v2.LST", "lib.v2.LST"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.old) + " + " + c.ext);

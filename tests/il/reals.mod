@@ -1,6 +1,7 @@
 MODULE Reals;
 (* exit: 63 *)
-(* Real constants, negative reals, integer-to-real conversions and every comparison. *)
+(* Real constants, negative reals and every comparison. A whole number assigned
+   to a REAL, which GNU Modula-2 refuses, is in whole_to_real.mod. *)
 CONST Pi = 3.14159; MinusHalf = -0.5; Big = 1.5E3; Small = 25.0E-3; Zero = 0.0;
 VAR r, s, t, z: REAL; n, ExitCode: INTEGER;
 BEGIN

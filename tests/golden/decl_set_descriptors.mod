@@ -1,0 +1,5 @@
+MODULE M;
+CONST s = {1, 2};
+TYPE T = INTEGER;
+VAR x : T;
+END M.

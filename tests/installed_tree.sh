@@ -1,0 +1,31 @@
+# Sourced by install_test.sh and package_test.sh: the checks of an installed
+# kit below ROOT (a prefix such as /usr, inside a scratch folder).
+#
+#   check_installed_tree ROOT MAN_SUFFIX
+#
+# The two compilers in bin/ and nothing else there (a program named test
+# would shadow the shell's test), their manual pages tolvar.1MAN_SUFFIX and
+# brenic.1MAN_SUFFIX in share/man/man1 (MAN_SUFFIX is empty or .gz), the
+# greeting under libexec/tolvar-kit saying Bonjour, and the installed tolvar
+# compiling a module from another folder. Each failure is reported through
+# the caller's function bad MESSAGE.
+check_installed_tree() {
+  local root=$1 man=$2 f extra work out
+  for f in bin/tolvar bin/brenic libexec/tolvar-kit/test; do
+    [ -x "$root/$f" ] || bad "no program $f"
+  done
+  for f in share/man/man1/tolvar.1 share/man/man1/brenic.1; do
+    [ -s "$root/$f$man" ] || bad "no manual page $f$man"
+  done
+  extra=$(cd "$root/bin" && ls | grep -v -x -e tolvar -e brenic || true)
+  [ -z "$extra" ] || bad "bin/ holds more than the two compilers: $extra"
+  [ "$("$root/libexec/tolvar-kit/test")" = Bonjour ] || bad "the installed greeting does not say Bonjour"
+  # The installed compiler runs from anywhere.
+  work=$(mktemp -d)
+  mkdir -p "$work/gen_qbe"
+  printf 'MODULE M;\nEND M.\n' >"$work/m.mod"
+  out=$(cd "$work" && "$root/bin/tolvar" m.mod)
+  [[ $out == *"Parsed correctly" ]] || bad "the installed tolvar did not compile a module"
+  [ -s "$work/gen_qbe/M.ssa" ] || bad "the installed tolvar wrote no IL"
+  rm -rf -- "$work"
+}

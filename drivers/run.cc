@@ -112,16 +112,16 @@ int Compile(const Program& p, const char* name, int nameLen) {
   std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
   if (source.empty()) {
-    Say("No input file specified", false);
+    Say(Messages::NoInput, false);
     FileIO::QuitExecution();
   }
   FileIO::Open(Scanner::src, source, false);
   if (!FileIO::Okay) {
-    Say("Could not open input file", true);
+    Say(Messages::NoSource, true);
     FileIO::QuitExecution();
   }
   if (!Scanner::Load()) {
-    Say("Source file too large", true);
+    Say(Messages::TooLarge, true);
     FileIO::QuitExecution();
   }
   char listName[NameSize];
@@ -132,15 +132,15 @@ int Compile(const Program& p, const char* name, int nameLen) {
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
   if (!isSource) FileIO::Open(Scanner::lst, list, true);
   if (isSource || !FileIO::Okay) {
-    Say("Could not open listing file", true);
+    Say(Messages::NoListing, true);
     Scanner::lst = FileIO::StdOut;
   }
   Scanner::Error = ListHandler::StoreError;
-  Say("Parsing", true);
+  Say(Messages::Parsing, true);
   ParseOnLargeStack(p.parse);
   ListHandler::PrintListing();
   if (Scanner::lst != FileIO::StdOut) FileIO::Close(Scanner::lst);
-  Say(Parser::Successful() ? "Parsed correctly" : "Incorrect source", false);
+  Say(Parser::Successful() ? Messages::Correct : Messages::Incorrect, false);
   return 0;
 }
 

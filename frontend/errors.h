@@ -6,12 +6,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace ListHandler {
 
 /// Start of a run: the store is empty. withQbe: the message table knows the
 /// scalar-subset error 230 (tolvar's table; brenic's has no entry for it).
 void Init(bool withQbe);
+/// The message of error number nr, empty when the table has none; withQbe as
+/// for Init.
+std::string_view Message(std::int32_t nr, bool withQbe);
 void StoreError(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t pos);
 void PrintListing();
 

@@ -197,6 +197,29 @@ TEST(Scanner, TokenTable) {
   }
 }
 
+// Every spelt token of the token list scans back to its code; a keyword is
+// recognised only whole and in upper case.
+TEST(Scanner, EverySpellingOfTheTokenList) {
+  int keywords = 0;
+  for (int code = 0; code < T::Count; ++code) {
+    std::string spelt(T::spelling[code]);
+    if (spelt.empty()) continue;
+    SCOPED_TRACE(spelt);
+    std::vector<Token> tokens = Scan(spelt);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].code, code);
+    if (!T::IsKeyword(code)) continue;
+    ++keywords;
+    std::string lower = spelt;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q"}) {
+      SCOPED_TRACE(other);
+      EXPECT_EQ(Scan(other).front().code, T::ident);
+    }
+  }
+  EXPECT_EQ(keywords, 34);
+}
+
 TEST(Scanner, AcceptedTokenTrailsTheLookAhead) {
   Source s("IF x\n  THEN"sv);
   ASSERT_TRUE(s.Opened());

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   bool withQbe = std::strcmp(argv[1], "tolvar") == 0;
   for (int nr = 0; nr < MaxNumber; ++nr) {
-    std::string_view m = ListHandler::Message(nr, withQbe);
+    std::string_view m = Errors::Message(nr, withQbe);
     if (!m.empty()) std::printf("%d %.*s\n", nr, static_cast<int>(m.size()), m.data());
   }
   return 0;

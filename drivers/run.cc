@@ -107,7 +107,7 @@ void InitModules(const Program& p) {
 }
 
 int Compile(const Program& p, const char* name, int nameLen) {
-  ListHandler::Init(p.withQbe);
+  Errors::Init(p.withQbe);
   char sourceName[NameSize] = {};
   std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
@@ -130,17 +130,16 @@ int Compile(const Program& p, const char* name, int nameLen) {
   // The listing must never truncate the source: neither a listing name cut back
   // to the source's own name nor a name that leads to the source file.
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
-  if (!isSource) FileIO::Open(Scanner::lst, list, true);
+  if (!isSource) FileIO::Open(Errors::lst, list, true);
   if (isSource || !FileIO::Okay) {
     Say(Messages::NoListing, true);
-    Scanner::lst = FileIO::StdOut;
+    Errors::lst = FileIO::StdOut;
   }
-  Scanner::Error = ListHandler::StoreError;
   Say(Messages::Parsing, true);
   ParseOnLargeStack(p.parse);
-  ListHandler::PrintListing();
-  if (Scanner::lst != FileIO::StdOut) FileIO::Close(Scanner::lst);
-  Say(Parser::Successful() ? Messages::Correct : Messages::Incorrect, false);
+  Errors::PrintListing();
+  if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
+  Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
   return 0;
 }
 

@@ -6,7 +6,9 @@
 #include "frontend/scanner.h"
 #include "frontend/tokens.h"
 
-namespace ListHandler {
+namespace Errors {
+
+FileIO::File lst = nullptr;
 
 namespace {
 
@@ -86,7 +88,7 @@ constexpr std::int32_t MaxMarkerPad = 1024;
 
 // The marker: tabs of the listed line are copied so that the caret lines up.
 void Pointer(const Line& text, std::int32_t col) {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   FileIO::WriteString(f, "*****  ");
   std::int32_t pad = Extra + col - 2;
   if (pad > MaxMarkerPad) pad = MaxMarkerPad;
@@ -98,7 +100,7 @@ void Pointer(const Line& text, std::int32_t col) {
 }
 
 void PrintErr(const Line& text, std::int32_t nr, std::int32_t col) {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   Pointer(text, col);
   if (std::string_view m = Message(nr, knows230); !m.empty()) {
     FileIO::WriteString(f, m);
@@ -125,13 +127,12 @@ void Init(bool withQbe) {
   knows230 = withQbe;
 }
 
-void StoreError(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t) {
-  errs.push_back({nr, line, col});
-  ++Scanner::errors;
-}
+void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { errs.push_back({nr, line, col}); }
+
+std::int32_t Count() { return static_cast<std::int32_t>(errs.size()); }
 
 void PrintListing() {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   FileIO::WriteString(f, "Listing:");
   FileIO::WriteLn(f);
   FileIO::WriteLn(f);
@@ -173,4 +174,4 @@ void PrintListing() {
   FileIO::WriteLn(f);
 }
 
-}  // namespace ListHandler
+}  // namespace Errors

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "frontend/errors.h"
 #include "frontend/grammar.h"
 #include "frontend/scanner.h"
 
@@ -61,12 +62,12 @@ void Take(int t, Piece p) {
 }
 
 void SynError(int n) {
-  if (errDist >= 2) Scanner::Error(n, Scanner::nextLine, Scanner::nextCol, Scanner::nextPos);
+  if (errDist >= 2) Errors::Mark(n, Scanner::nextLine, Scanner::nextCol);
   errDist = 0;
 }
 
 void SemError(int n) {
-  if (errDist >= 2) Scanner::Error(n, Scanner::line, Scanner::col, Scanner::pos);
+  if (errDist >= 2) Errors::Mark(n, Scanner::line, Scanner::col);
   errDist = 0;
 }
 
@@ -74,8 +75,6 @@ void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::le
 void LexName(std::span<char> s) { Scanner::GetName(Scanner::pos, Scanner::len, s); }
 void LookAheadString(std::span<char> s) { Scanner::GetString(Scanner::nextPos, Scanner::nextLen, s); }
 void LookAheadName(std::span<char> s) { Scanner::GetName(Scanner::nextPos, Scanner::nextLen, s); }
-
-bool Successful() { return Scanner::errors == 0; }
 
 void Parse(Actions& actions) {
   back = &actions;

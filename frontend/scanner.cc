@@ -7,9 +7,6 @@
 namespace Scanner {
 
 FileIO::File src = nullptr;
-FileIO::File lst = nullptr;
-ErrorProc Error = nullptr;
-std::int32_t errors = 0;
 std::int32_t pos = 0, len = 0, col = 0, line = 0;
 std::int32_t nextPos = 0, nextLen = 0, nextCol = 0, nextLine = 0;
 
@@ -28,8 +25,6 @@ std::int32_t curLine = 1;
 std::int32_t lineStart = -2;  // position of the character that ended the previous line
 
 unsigned char start[256];
-
-void Err(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { ++errors; }
 
 inline unsigned char CurrentCh(std::int32_t p) {
   if (p < 0 || p >= inputLen) return 0;
@@ -161,12 +156,10 @@ void FillStart() {
 
 void Init() {
   FillStart();
-  Error = Err;
   lastCh = 0;
   ch = 0;
   inputLen = 0;
   loaded = false;
-  errors = 0;
   pos = len = col = line = 0;
   nextPos = nextLen = nextCol = nextLine = 0;
 }
@@ -194,7 +187,6 @@ void Reset() {
   lineStart = -2;
   bp = -1;
   apx = 0;
-  errors = 0;
   NextCh();
 }
 

@@ -136,7 +136,9 @@ int Compile(const Program& p, const char* name, int nameLen) {
     Errors::lst = FileIO::StdOut;
   }
   Say(Messages::Parsing, true);
+  SymTab::Init();
   ParseOnLargeStack(p.parse);
+  SymTab::PrintTable();
   Errors::PrintListing();
   if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
   Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);

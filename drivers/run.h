@@ -1,6 +1,7 @@
 // The run shared by both compiler drivers (Tolvar and Brenic): the modules'
 // start-up in import order, then the command line, the source and listing
-// files, the parse with the program's back end, the listing and the verdict.
+// files, the parse with the program's back end between a fresh symbol table
+// and its dump, the listing and the verdict.
 #pragma once
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // Parser: the frame of the recursive-descent parser shared by both compilers
 // (their TolvarP and BrenicP): one token of look-ahead, the error distance
-// that damps cascades, the token sets, and the entry that runs the grammar
-// with a compiler's back-end actions. Errors go to the error store only.
+// that damps cascades and the entry that runs the grammar with a compiler's
+// back-end actions. Errors go to the error store only.
 #pragma once
 
 #include <span>
@@ -10,7 +10,7 @@
 
 namespace Parser {
 
-/// Start-up: error distance 2, token sets built.
+/// Start-up: error distance 2.
 void Init();
 /// Resets the scanner, reads the first token and runs the module production,
 /// calling back at the grammar's fixed points. The parse runs to the module's

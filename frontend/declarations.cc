@@ -285,7 +285,7 @@ void PointerType(TypeHandle& t) {
 // GetIdent: the identifier's text; when it is missing, the text of the token accepted last.
 void GetIdent(Ident& name) {
   Expect(Tok::ident);
-  LexName(name.Span());
+  LexString(name.Span());
   back->Name(name.View());
 }
 

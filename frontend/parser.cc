@@ -52,9 +52,6 @@ void SemError(int n) {
 }
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
-void LexName(std::span<char> s) { Scanner::GetName(Scanner::pos, Scanner::len, s); }
-void LookAheadString(std::span<char> s) { Scanner::GetString(Scanner::nextPos, Scanner::nextLen, s); }
-void LookAheadName(std::span<char> s) { Scanner::GetName(Scanner::nextPos, Scanner::nextLen, s); }
 
 void Parse(Actions& actions) {
   back = &actions;

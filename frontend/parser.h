@@ -20,10 +20,8 @@ void Parse(Actions& back);
 void SynError(int n);
 /// A semantic error at the token accepted last.
 void SemError(int n);
-/// The text of the token accepted last (quotes of strings included).
+/// s := the text of the token accepted last (quotes of strings included),
+/// cut to s's size minus one.
 void LexString(std::span<char> s);
-void LexName(std::span<char> s);
-void LookAheadString(std::span<char> s);
-void LookAheadName(std::span<char> s);
 
 }  // namespace Parser

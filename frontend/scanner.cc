@@ -209,8 +209,6 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   s[n] = '\0';
 }
 
-void GetName(std::int32_t p, std::int32_t n, std::span<char> s) { GetString(p, n, s); }
-
 int Get() {
   for (;;) {
     while (ch == ' ' || (ch >= 9 && ch <= 13)) NextCh();

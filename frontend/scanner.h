@@ -35,7 +35,6 @@ int Get();
 char CharAt(std::int32_t p);
 /// s := the len characters at p, cut to s's size minus one, NUL-terminated.
 void GetString(std::int32_t p, std::int32_t n, std::span<char> s);
-void GetName(std::int32_t p, std::int32_t n, std::span<char> s);
 /// Number of source bytes loaded.
 std::int32_t InputLen();
 /// The raw source bytes from p, at most n of them, cut at the end of the source.

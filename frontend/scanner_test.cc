@@ -294,7 +294,7 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Next(), (Token{T::ident, 1, 2, 0, 70}));
   char ident[64];
-  Scanner::GetName(Scanner::nextPos, Scanner::nextLen, ident);
+  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, ident);
   EXPECT_EQ(std::string(ident), name.substr(0, 63));
   ASSERT_EQ(Next(), (Token{T::string, 1, 73, 71, 302}));
   char text[256];

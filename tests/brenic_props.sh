@@ -13,18 +13,14 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 BRENIC TOLVAR DIR..." >&2
-  exit 2
-}
+USAGE="BRENIC TOLVAR DIR..."
 
 [ $# -ge 3 ] || usage
 brenic=$(program "$1")
 tolvar=$(program "$2")
 shift 2
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 
 # Succeeds when the source holds an identifier over 63 or a literal over
 # 255 characters, outside comments (which nest).
@@ -62,18 +58,15 @@ output_of() {
   [ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] && echo "${files[0]}"
 }
 
-checked=0 skipped=0 failed=0
+checked=0 skipped=0
 n=0
-fail() {
-  echo "FAIL $name: $*"
-  failed=$((failed + 1))
-}
 
 for dir in "$@"; do
   [ -d "$dir" ] || { echo "no folder '$dir'" >&2; exit 2; }
   for src in "$dir"/*.mod "$dir"/*.make; do
     [ -f "$src" ] || continue
     name=${src#"${src%/*/*}"/}
+    subject=$name
     n=$((n + 1))
     w=$work/$n
     mkdir -- "$w"
@@ -130,9 +123,9 @@ for dir in "$@"; do
   done
 done
 
-echo "brenic properties: $checked modules checked, $skipped skipped, $failed failures"
+echo "brenic properties: $checked modules checked, $skipped skipped, $failures failures"
 if [ "$checked" -eq 0 ]; then
   echo "FAIL: no error-free module found in $*"
   exit 1
 fi
-[ "$failed" -eq 0 ]
+[ "$failures" -eq 0 ]

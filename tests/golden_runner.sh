@@ -31,10 +31,7 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 tolvar|brenic COMPILER CASE.mod|CASE.make" >&2
-  exit 2
-}
+USAGE="tolvar|brenic COMPILER CASE.mod|CASE.make"
 
 [ $# -eq 3 ] || usage
 kind=$1
@@ -49,11 +46,11 @@ src=$3
 stem=${src%.*}
 name=${stem##*/}
 test_name=golden.$kind.$name
+subject=$test_name
 update=0
 [ "${UPDATE:-}" = 1 ] && update=1
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 
 # A generated case is put together in a folder of its own: what its script
 # writes, and the expectation files beside the script.
@@ -82,11 +79,6 @@ status=0
 (cd -- "$run" && exec "$bin" "$name.mod") \
   <"/dev/null" >"$work/stdout" 2>"$work/stderr" || status=$?
 
-failures=0
-fail() {
-  echo "FAIL $test_name: $*"
-  failures=$((failures + 1))
-}
 
 # compare WHAT EXPECTED ACTUAL ACTUAL_LABEL
 compare() {

@@ -13,10 +13,7 @@
 set -euo pipefail
 . "$(dirname -- "$0")/common.sh"
 
-usage() {
-  echo "usage: $0 tolvar|brenic PAGE MESSAGE_TABLE" >&2
-  exit 2
-}
+USAGE="tolvar|brenic PAGE MESSAGE_TABLE"
 [ $# -eq 3 ] || usage
 program=$1 page=$2
 case $program in tolvar) other=brenic ;; brenic) other=tolvar ;; *) usage ;; esac
@@ -30,14 +27,9 @@ for tool in groff man; do
 done
 export LC_ALL=C.UTF-8 MANWIDTH=80
 
-failures=0
-fail() {
-  echo "FAIL ${page##*/}: $*"
-  failures=$((failures + 1))
-}
+subject=${page##*/}
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 
 # Rendering: not one warning of any kind, and man(1) reads the page.
 if ! groff -man -ww -z "$page" >"$work/groff" 2>&1 || [ -s "$work/groff" ]; then

@@ -107,21 +107,21 @@ void InitModules(const Program& p) {
 }
 
 int Compile(const Program& p, const char* name, int nameLen) {
-  ListHandler::Init(p.withQbe);
+  Errors::Init(p.withQbe);
   char sourceName[NameSize] = {};
   std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
   if (source.empty()) {
-    Say("No input file specified", false);
+    Say(Messages::NoInput, false);
     FileIO::QuitExecution();
   }
   FileIO::Open(Scanner::src, source, false);
   if (!FileIO::Okay) {
-    Say("Could not open input file", true);
+    Say(Messages::NoSource, true);
     FileIO::QuitExecution();
   }
   if (!Scanner::Load()) {
-    Say("Source file too large", true);
+    Say(Messages::TooLarge, true);
     FileIO::QuitExecution();
   }
   char listName[NameSize];
@@ -130,17 +130,18 @@ int Compile(const Program& p, const char* name, int nameLen) {
   // The listing must never truncate the source: neither a listing name cut back
   // to the source's own name nor a name that leads to the source file.
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
-  if (!isSource) FileIO::Open(Scanner::lst, list, true);
+  if (!isSource) FileIO::Open(Errors::lst, list, true);
   if (isSource || !FileIO::Okay) {
-    Say("Could not open listing file", true);
-    Scanner::lst = FileIO::StdOut;
+    Say(Messages::NoListing, true);
+    Errors::lst = FileIO::StdOut;
   }
-  Scanner::Error = ListHandler::StoreError;
-  Say("Parsing", true);
+  Say(Messages::Parsing, true);
+  SymTab::Init();
   ParseOnLargeStack(p.parse);
-  ListHandler::PrintListing();
-  if (Scanner::lst != FileIO::StdOut) FileIO::Close(Scanner::lst);
-  Say(Parser::Successful() ? "Parsed correctly" : "Incorrect source", false);
+  SymTab::PrintTable();
+  Errors::PrintListing();
+  if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
+  Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
   return 0;
 }
 

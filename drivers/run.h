@@ -1,9 +1,24 @@
 // The run shared by both compiler drivers (Tolvar and Brenic): the modules'
 // start-up in import order, then the command line, the source and listing
-// files, the parse with the program's back end, the listing and the verdict.
+// files, the parse with the program's back end between a fresh symbol table
+// and its dump, the listing and the verdict.
 #pragma once
 
+#include <string_view>
+
 namespace Driver {
+
+/// The messages that a run prints on standard output.
+namespace Messages {
+inline constexpr std::string_view NoInput = "No input file specified";
+inline constexpr std::string_view NoSource = "Could not open input file";
+inline constexpr std::string_view TooLarge = "Source file too large";
+inline constexpr std::string_view NoListing = "Could not open listing file";
+inline constexpr std::string_view Parsing = "Parsing";
+inline constexpr std::string_view Correct = "Parsed correctly";
+inline constexpr std::string_view Incorrect = "Incorrect source";
+inline constexpr std::string_view all[] = {NoInput, NoSource, TooLarge, NoListing, Parsing, Correct, Incorrect};
+}  // namespace Messages
 
 /// What distinguishes the two compilers.
 struct Program {

@@ -285,7 +285,7 @@ void PointerType(TypeHandle& t) {
 // GetIdent: the identifier's text; when it is missing, the text of the token accepted last.
 void GetIdent(Ident& name) {
   Expect(Tok::ident);
-  LexName(name.Span());
+  LexString(name.Span());
   back->Name(name.View());
 }
 
@@ -310,7 +310,6 @@ void Module() {
   Expect(Tok::module);
   Ident name;
   GetIdent(name);
-  SymTab::Init();
   back->OpenModule(name.View());
   if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
   Take(Tok::semicolon, Piece::HeadSemi);
@@ -321,7 +320,6 @@ void Module() {
   if (!SymTab::Equal(name.View(), closing.View())) SemError(202);
   Take(Tok::period, Piece::Period);
   back->CloseModule();
-  SymTab::PrintTable();
 }
 
 }  // namespace Parser

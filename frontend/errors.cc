@@ -4,8 +4,11 @@
 
 #include "fileio/fileio.h"
 #include "frontend/scanner.h"
+#include "frontend/tokens.h"
 
-namespace ListHandler {
+namespace Errors {
+
+FileIO::File lst = nullptr;
 
 namespace {
 
@@ -23,55 +26,43 @@ struct Line {
   std::int32_t start = 0, len = 0;
 };
 
-const char* const tokenMsg[] = {
-    "EOF expected", "ident expected", "integer expected", "real expected", "string expected",
-    "'MODULE' expected", "';' expected", "'.' expected", "'FROM' expected", "'IMPORT' expected",
-    "',' expected", "'BEGIN' expected", "'END' expected", "'CONST' expected", "'TYPE' expected",
-    "'VAR' expected", "'=' expected", "':' expected", "'[' expected", "'..' expected",
-    "']' expected", "'(' expected", "')' expected", "'ARRAY' expected", "'OF' expected",
-    "'RECORD' expected", "'SET' expected", "'POINTER' expected", "'TO' expected", "'EXIT' expected",
-    "':=' expected", "'IF' expected", "'THEN' expected", "'ELSIF' expected", "'ELSE' expected",
-    "'CASE' expected", "'|' expected", "'WHILE' expected", "'DO' expected", "'REPEAT' expected",
-    "'UNTIL' expected", "'LOOP' expected", "'FOR' expected", "'BY' expected", "'WITH' expected",
-    "'^' expected", "'#' expected", "'<>' expected", "'<' expected", "'<=' expected",
-    "'>' expected", "'>=' expected", "'IN' expected", "'+' expected", "'-' expected",
-    "'OR' expected", "'*' expected", "'/' expected", "'DIV' expected", "'MOD' expected",
-    "'AND' expected", "'&' expected", "'NOT' expected", "'~' expected", "'{' expected",
-    "'}' expected", "not expected"};
+struct NumberedMessage {
+  std::int32_t nr;
+  std::string_view text;
+};
 
-const char* Message(std::int32_t nr) {
-  if (nr >= 0 && nr <= 66) return tokenMsg[nr];
-  switch (nr) {
-    case 67: return "invalid MulOp";
-    case 68: return "invalid Fact";
-    case 69: return "invalid AddOp";
-    case 70: return "invalid Rel";
-    case 71: return "invalid SimpleType";
-    case 72: return "invalid Type";
-    case 73: return "invalid Declaration";
-    case 74: return "invalid Import";
-    case 200: return "duplicate identifier";
-    case 201: return "undeclared identifier";
-    case 202: return "module name mismatch";
-    case 210: return "incompatible assignment";
-    case 211: return "arithmetic operand must be numeric";
-    case 212: return "boolean operand required";
-    case 213: return "incompatible comparison";
-    case 214: return "BOOLEAN condition required";
-    case 215: return "not a RECORD type";
-    case 216: return "unknown field";
-    case 217: return "not an ARRAY type";
-    case 218: return "array index must be integer";
-    case 219: return "not a POINTER type";
-    case 220: return "FOR needs integer variable and bounds";
-    case 221: return "not a type name";
-    case 222: return "set operand mismatch";
-    case 223: return "cyclical type definition";
-    case 224: return "ordinal type required";
-    case 230: return knows230 ? "qbe backend: construct not supported in scalar subset" : nullptr;
-    default: return nullptr;
-  }
-}
+// The messages of the numbers beyond the token codes: 67 to 74 name an
+// invalid construct, 200 and up a semantic error, 230 tolvar's scalar subset.
+constexpr NumberedMessage numbered[] = {
+    {67, "invalid MulOp"},
+    {68, "invalid Fact"},
+    {69, "invalid AddOp"},
+    {70, "invalid Rel"},
+    {71, "invalid SimpleType"},
+    {72, "invalid Type"},
+    {73, "invalid Declaration"},
+    {74, "invalid Import"},
+    {200, "duplicate identifier"},
+    {201, "undeclared identifier"},
+    {202, "module name mismatch"},
+    {210, "incompatible assignment"},
+    {211, "arithmetic operand must be numeric"},
+    {212, "boolean operand required"},
+    {213, "incompatible comparison"},
+    {214, "BOOLEAN condition required"},
+    {215, "not a RECORD type"},
+    {216, "unknown field"},
+    {217, "not an ARRAY type"},
+    {218, "array index must be integer"},
+    {219, "not a POINTER type"},
+    {220, "FOR needs integer variable and bounds"},
+    {221, "not a type name"},
+    {222, "set operand mismatch"},
+    {223, "cyclical type definition"},
+    {224, "ordinal type required"},
+    {230, "qbe backend: construct not supported in scalar subset"},
+};
+constexpr std::int32_t ScalarSubsetError = 230;
 
 // Reads the line at pos; a CR, LF or NUL ends it and is consumed. eof: nothing
 // was taken and the end of the source was met.
@@ -97,7 +88,7 @@ constexpr std::int32_t MaxMarkerPad = 1024;
 
 // The marker: tabs of the listed line are copied so that the caret lines up.
 void Pointer(const Line& text, std::int32_t col) {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   FileIO::WriteString(f, "*****  ");
   std::int32_t pad = Extra + col - 2;
   if (pad > MaxMarkerPad) pad = MaxMarkerPad;
@@ -109,9 +100,9 @@ void Pointer(const Line& text, std::int32_t col) {
 }
 
 void PrintErr(const Line& text, std::int32_t nr, std::int32_t col) {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   Pointer(text, col);
-  if (const char* m = Message(nr)) {
+  if (std::string_view m = Message(nr, knows230); !m.empty()) {
     FileIO::WriteString(f, m);
   } else {
     FileIO::WriteString(f, "Error: ");
@@ -122,19 +113,26 @@ void PrintErr(const Line& text, std::int32_t nr, std::int32_t col) {
 
 }  // namespace
 
+std::string_view Message(std::int32_t nr, bool withQbe) {
+  if (nr >= 0 && nr < Tok::Count) return Tok::message[nr];
+  if (nr == ScalarSubsetError && !withQbe) return {};
+  for (const NumberedMessage& m : numbered)
+    if (m.nr == nr) return m.text;
+  return {};
+}
+
 void Init(bool withQbe) {
   errs.clear();
   Extra = 1;
   knows230 = withQbe;
 }
 
-void StoreError(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t) {
-  errs.push_back({nr, line, col});
-  ++Scanner::errors;
-}
+void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { errs.push_back({nr, line, col}); }
+
+std::int32_t Count() { return static_cast<std::int32_t>(errs.size()); }
 
 void PrintListing() {
-  FileIO::File f = Scanner::lst;
+  FileIO::File f = lst;
   FileIO::WriteString(f, "Listing:");
   FileIO::WriteLn(f);
   FileIO::WriteLn(f);
@@ -176,4 +174,4 @@ void PrintListing() {
   FileIO::WriteLn(f);
 }
 
-}  // namespace ListHandler
+}  // namespace Errors

@@ -86,7 +86,7 @@ void SimExpr(TypeHandle& t, Operand& x) {
 // Term = Fact { MulOp Fact } .
 void Term(TypeHandle& t, Operand& x) {
   Fact(t, x);
-  while (In(2, sym)) {
+  while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
     TypeHandle u;
     Operand y;
@@ -115,7 +115,7 @@ void Elem(TypeHandle& lo) {
 void SetLit(TypeHandle& t) {
   Take(Tok::lbrace, Piece::LBrace);
   t = SymTab::SetFor(SymTab::IntType());
-  if (In(1, sym)) {
+  if (exprStart.Has(sym)) {
     TypeHandle first;
     Elem(first);
     t = SymTab::SetFor(first);
@@ -192,7 +192,7 @@ void Fact(TypeHandle& t, Operand& x) {
 // Expr = SimExpr [ Rel SimExpr ] .
 void Expr(TypeHandle& t, Operand& x) {
   SimExpr(t, x);
-  if (!In(4, sym)) return;
+  if (!relations.Has(sym)) return;
   int r = Operator(relOps, 70);
   TypeHandle u;
   Operand y;

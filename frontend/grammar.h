@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "frontend/actions.h"
 #include "frontend/tokens.h"
@@ -21,9 +22,30 @@ void Pass(Piece p);
 /// Expect(t), then hands t's piece to the back end, also when t was missing:
 /// a regenerated text has every token the grammar requires.
 void Take(int t, Piece p);
-/// t is in token set s (1: expression start, 2: multiplying operators,
-/// 3: statement start, 4: relations).
-bool In(int s, int t);
+/// A set of token codes, fixed at compile time.
+class TokenSet {
+ public:
+  constexpr TokenSet(std::initializer_list<int> codes) {
+    for (int t : codes) words[t / 64] |= std::uint64_t{1} << (t % 64);
+  }
+  /// t is in the set.
+  constexpr bool Has(int t) const { return (words[t / 64] >> (t % 64)) & 1u; }
+
+ private:
+  static_assert(Tok::Count <= 128, "a token set holds codes 0 to 127");
+  std::uint64_t words[2] = {};
+};
+
+/// The tokens that can begin an expression.
+inline constexpr TokenSet exprStart{Tok::ident, Tok::number, Tok::real,   Tok::string, Tok::lparen,
+                                    Tok::plus,  Tok::minus,  Tok::notKw, Tok::tilde,  Tok::lbrace};
+/// The multiplying operators.
+inline constexpr TokenSet mulOperators{Tok::times, Tok::slash, Tok::div, Tok::mod, Tok::andKw, Tok::amp};
+/// The tokens that can begin a statement.
+inline constexpr TokenSet statementStart{Tok::ident,   Tok::exit,   Tok::ifKw,  Tok::caseKw, Tok::whileKw,
+                                         Tok::repeat, Tok::loop,   Tok::forKw, Tok::with};
+/// The relations.
+inline constexpr TokenSet relations{Tok::eql, Tok::hash, Tok::neq, Tok::lss, Tok::leq, Tok::gtr, Tok::geq, Tok::in};
 
 // Modules, imports, declarations and types.
 void Module();

@@ -7,9 +7,6 @@
 namespace Scanner {
 
 FileIO::File src = nullptr;
-FileIO::File lst = nullptr;
-ErrorProc Error = nullptr;
-std::int32_t errors = 0;
 std::int32_t pos = 0, len = 0, col = 0, line = 0;
 std::int32_t nextPos = 0, nextLen = 0, nextCol = 0, nextLine = 0;
 
@@ -28,8 +25,6 @@ std::int32_t curLine = 1;
 std::int32_t lineStart = -2;  // position of the character that ended the previous line
 
 unsigned char start[256];
-
-void Err(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { ++errors; }
 
 inline unsigned char CurrentCh(std::int32_t p) {
   if (p < 0 || p >= inputLen) return 0;
@@ -89,65 +84,54 @@ bool Comment() {
   }
 }
 
-struct Keyword {
-  const char* text;
-  int code;
-};
+// The keywords of the token table in an open-addressed table built at compile
+// time, keyed by first character, last character and length; recognised only
+// as written (upper case).
+constexpr std::size_t KwSlots = 128;
+constexpr std::int32_t KwMinLen = 2, KwMaxLen = 7;
 
-// Keywords by first letter; recognised only as written (upper case).
-const Keyword kwA[] = {{"ARRAY", Tok::array}, {"AND", Tok::andKw}, {nullptr, 0}};
-const Keyword kwB[] = {{"BEGIN", Tok::begin}, {"BY", Tok::by}, {nullptr, 0}};
-const Keyword kwC[] = {{"CONST", Tok::constKw}, {"CASE", Tok::caseKw}, {nullptr, 0}};
-const Keyword kwD[] = {{"DO", Tok::doKw}, {"DIV", Tok::div}, {nullptr, 0}};
-const Keyword kwE[] = {{"END", Tok::end}, {"EXIT", Tok::exit}, {"ELSIF", Tok::elsif}, {"ELSE", Tok::elseKw}, {nullptr, 0}};
-const Keyword kwF[] = {{"FROM", Tok::from}, {"FOR", Tok::forKw}, {nullptr, 0}};
-const Keyword kwI[] = {{"IMPORT", Tok::import}, {"IF", Tok::ifKw}, {"IN", Tok::in}, {nullptr, 0}};
-const Keyword kwL[] = {{"LOOP", Tok::loop}, {nullptr, 0}};
-const Keyword kwM[] = {{"MODULE", Tok::module}, {"MOD", Tok::mod}, {nullptr, 0}};
-const Keyword kwN[] = {{"NOT", Tok::notKw}, {nullptr, 0}};
-const Keyword kwO[] = {{"OF", Tok::of}, {"OR", Tok::orKw}, {nullptr, 0}};
-const Keyword kwP[] = {{"POINTER", Tok::pointer}, {nullptr, 0}};
-const Keyword kwR[] = {{"RECORD", Tok::record}, {"REPEAT", Tok::repeat}, {nullptr, 0}};
-const Keyword kwS[] = {{"SET", Tok::set}, {nullptr, 0}};
-const Keyword kwT[] = {{"TYPE", Tok::typeKw}, {"TO", Tok::to}, {"THEN", Tok::then}, {nullptr, 0}};
-const Keyword kwU[] = {{"UNTIL", Tok::until}, {nullptr, 0}};
-const Keyword kwV[] = {{"VAR", Tok::var}, {nullptr, 0}};
-const Keyword kwW[] = {{"WHILE", Tok::whileKw}, {"WITH", Tok::with}, {nullptr, 0}};
-
-const Keyword* Candidates(unsigned char first) {
-  switch (first) {
-    case 'A': return kwA;
-    case 'B': return kwB;
-    case 'C': return kwC;
-    case 'D': return kwD;
-    case 'E': return kwE;
-    case 'F': return kwF;
-    case 'I': return kwI;
-    case 'L': return kwL;
-    case 'M': return kwM;
-    case 'N': return kwN;
-    case 'O': return kwO;
-    case 'P': return kwP;
-    case 'R': return kwR;
-    case 'S': return kwS;
-    case 'T': return kwT;
-    case 'U': return kwU;
-    case 'V': return kwV;
-    case 'W': return kwW;
-    default: return nullptr;
-  }
+constexpr std::size_t KwHash(unsigned char first, unsigned char last, std::size_t n) {
+  return (first * 3u + last * 5u + n) % KwSlots;
 }
 
+struct KeywordTable {
+  signed char code[KwSlots];  // a keyword's token code, -1 for a free slot
+};
+
+constexpr KeywordTable BuildKeywords() {
+  KeywordTable t{};
+  for (auto& c : t.code) c = -1;
+  for (int c = 0; c < Tok::Count; ++c) {
+    if (!Tok::IsKeyword(c)) continue;
+    std::string_view k = Tok::spelling[c];
+    std::size_t h = KwHash(static_cast<unsigned char>(k.front()), static_cast<unsigned char>(k.back()), k.size());
+    while (t.code[h] != -1) h = (h + 1) % KwSlots;
+    t.code[h] = static_cast<signed char>(c);
+  }
+  return t;
+}
+
+constexpr KeywordTable keywords = BuildKeywords();
+
+constexpr bool LengthsFit() {
+  for (int c = 0; c < Tok::Count; ++c) {
+    auto n = static_cast<std::int32_t>(Tok::spelling[c].size());
+    if (Tok::IsKeyword(c) && (n < KwMinLen || n > KwMaxLen)) return false;
+  }
+  return true;
+}
+static_assert(LengthsFit(), "KwMinLen and KwMaxLen must bound every keyword");
+
 // The identifier just scanned (bp0, nextLen) is a keyword or stays an identifier.
+// Its characters are letters and digits, so the buffer holds them as scanned.
 int CheckLiteral() {
-  const Keyword* k = Candidates(CurrentCh(bp0));
-  if (k == nullptr) return Tok::ident;
-  for (; k->text != nullptr; ++k) {
-    std::int32_t n = static_cast<std::int32_t>(std::strlen(k->text));
-    if (n != nextLen) continue;
-    std::int32_t i = 1;
-    while (i < n && CurrentCh(bp0 + i) == static_cast<unsigned char>(k->text[i])) ++i;
-    if (i == n) return k->code;
+  if (nextLen < KwMinLen || nextLen > KwMaxLen) return Tok::ident;
+  const char* text = buf + bp0;
+  auto n = static_cast<std::size_t>(nextLen);
+  for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
+       keywords.code[h] != -1; h = (h + 1) % KwSlots) {
+    std::string_view k = Tok::spelling[keywords.code[h]];
+    if (k.size() == n && std::memcmp(k.data(), text, n) == 0) return keywords.code[h];
   }
   return Tok::ident;
 }
@@ -172,12 +156,10 @@ void FillStart() {
 
 void Init() {
   FillStart();
-  Error = Err;
   lastCh = 0;
   ch = 0;
   inputLen = 0;
   loaded = false;
-  errors = 0;
   pos = len = col = line = 0;
   nextPos = nextLen = nextCol = nextLine = 0;
 }
@@ -205,7 +187,6 @@ void Reset() {
   lineStart = -2;
   bp = -1;
   apx = 0;
-  errors = 0;
   NextCh();
 }
 
@@ -227,8 +208,6 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   for (std::int32_t i = 0; i < n; ++i) s[i] = static_cast<char>(CurrentCh(p + i));
   s[n] = '\0';
 }
-
-void GetName(std::int32_t p, std::int32_t n, std::span<char> s) { GetString(p, n, s); }
 
 int Get() {
   for (;;) {

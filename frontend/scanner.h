@@ -1,8 +1,8 @@
 // Scanner: loads the whole source once (at most 32 blocks of 16384 bytes) and
 // turns it into tokens on request, keeping line, column, position and length
 // of the token accepted last and of the look-ahead token. Token texts are
-// fetched by position. The scanner holds the two channels of a run and the
-// error hook through which every error is reported; it reports nothing itself.
+// fetched by position. The scanner reports nothing itself: a malformed token
+// is the code noSym, which the parser reports.
 // Both compilers share it (it is their TolvarS and BrenicS).
 #pragma once
 
@@ -18,22 +18,16 @@ constexpr std::int32_t BlockSize = 16384;
 constexpr std::int32_t MaxBlocks = 32;
 constexpr std::int32_t MaxSource = BlockSize * MaxBlocks;
 
-using ErrorProc = void (*)(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t pos);
-
 extern FileIO::File src;  ///< the source, set by the driver
-extern FileIO::File lst;  ///< the listing channel, set by the driver
-extern ErrorProc Error;   ///< the error hook; counts only until the driver installs the store
-extern std::int32_t errors;
 extern std::int32_t pos, len, col, line;                  ///< token accepted last
 extern std::int32_t nextPos, nextLen, nextCol, nextLine;  ///< look-ahead token
 
-/// Start-up: default hook, empty source.
+/// Start-up: empty source.
 void Init();
 /// Loads the source from src. FALSE when it holds more than MaxSource bytes
 /// (nothing beyond the blocks is kept).
 [[nodiscard]] bool Load();
-/// Positions on the first character (loading the source first if needed) and
-/// resets the error count.
+/// Positions on the first character (loading the source first if needed).
 void Reset();
 /// Scans the next token and returns its code.
 int Get();
@@ -41,7 +35,6 @@ int Get();
 char CharAt(std::int32_t p);
 /// s := the len characters at p, cut to s's size minus one, NUL-terminated.
 void GetString(std::int32_t p, std::int32_t n, std::span<char> s);
-void GetName(std::int32_t p, std::int32_t n, std::span<char> s);
 /// Number of source bytes loaded.
 std::int32_t InputLen();
 /// The raw source bytes from p, at most n of them, cut at the end of the source.

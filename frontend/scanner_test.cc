@@ -197,6 +197,29 @@ TEST(Scanner, TokenTable) {
   }
 }
 
+// Every spelt token of the token list scans back to its code; a keyword is
+// recognised only whole and in upper case.
+TEST(Scanner, EverySpellingOfTheTokenList) {
+  int keywords = 0;
+  for (int code = 0; code < T::Count; ++code) {
+    std::string spelt(T::spelling[code]);
+    if (spelt.empty()) continue;
+    SCOPED_TRACE(spelt);
+    std::vector<Token> tokens = Scan(spelt);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].code, code);
+    if (!T::IsKeyword(code)) continue;
+    ++keywords;
+    std::string lower = spelt;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q"}) {
+      SCOPED_TRACE(other);
+      EXPECT_EQ(Scan(other).front().code, T::ident);
+    }
+  }
+  EXPECT_EQ(keywords, 34);
+}
+
 TEST(Scanner, AcceptedTokenTrailsTheLookAhead) {
   Source s("IF x\n  THEN"sv);
   ASSERT_TRUE(s.Opened());
@@ -271,7 +294,7 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Next(), (Token{T::ident, 1, 2, 0, 70}));
   char ident[64];
-  Scanner::GetName(Scanner::nextPos, Scanner::nextLen, ident);
+  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, ident);
   EXPECT_EQ(std::string(ident), name.substr(0, 63));
   ASSERT_EQ(Next(), (Token{T::string, 1, 73, 71, 302}));
   char text[256];
@@ -282,13 +305,31 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   EXPECT_EQ(std::string(small), "'s");
 }
 
-TEST(Scanner, DefaultHookOnlyCounts) {
-  Source s("x"sv);
-  ASSERT_TRUE(s.Opened());
-  EXPECT_EQ(Scanner::errors, 0);
-  Scanner::Error(200, 1, 2, 0);
-  Scanner::Error(201, 1, 2, 0);
-  EXPECT_EQ(Scanner::errors, 2);
+// Every mark is stored and counted, damped or not; Init empties the store.
+TEST(Errors, MarksAreCountedUntilInit) {
+  Errors::Init(false);
+  EXPECT_EQ(Errors::Count(), 0);
+  Errors::Mark(200, 1, 2);
+  Errors::Mark(200, 1, 2);
+  EXPECT_EQ(Errors::Count(), 2);
+  Errors::Init(true);
+  EXPECT_EQ(Errors::Count(), 0);
+}
+
+// The message table: the token messages by code, the numbered ones, and 230
+// only in tolvar's table.
+TEST(Errors, MessageTable) {
+  EXPECT_EQ(Errors::Message(T::eof, false), "EOF expected");
+  EXPECT_EQ(Errors::Message(T::becomes, false), "':=' expected");
+  EXPECT_EQ(Errors::Message(T::noSym, false), "not expected");
+  EXPECT_EQ(Errors::Message(67, false), "invalid MulOp");
+  EXPECT_EQ(Errors::Message(224, false), "ordinal type required");
+  EXPECT_EQ(Errors::Message(230, true), "qbe backend: construct not supported in scalar subset");
+  EXPECT_EQ(Errors::Message(230, false), "");
+  for (int nr : {-1, 75, 199, 203, 225, 231}) {
+    SCOPED_TRACE(nr);
+    EXPECT_EQ(Errors::Message(nr, true), "");
+  }
 }
 
 // The listing reads the source through the scanner. An error stored after an
@@ -299,15 +340,15 @@ TEST(Listing, ErrorsOutOfLineOrderFollowTheLastLine) {
   Source s("a\nb\nc\n"sv);
   ASSERT_TRUE(s.Opened());
   TempFile out("");
-  FileIO::Open(Scanner::lst, out.Path(), true);
+  FileIO::Open(Errors::lst, out.Path(), true);
   ASSERT_TRUE(FileIO::Okay);
-  ListHandler::Init(false);
-  ListHandler::StoreError(201, 3, 1, 4);
-  ListHandler::StoreError(200, 2, 1, 2);
-  ListHandler::StoreError(230, 1, 2, 0);
-  EXPECT_EQ(Scanner::errors, 3);
-  ListHandler::PrintListing();
-  FileIO::Close(Scanner::lst);
+  Errors::Init(false);
+  Errors::Mark(201, 3, 1);
+  Errors::Mark(200, 2, 1);
+  Errors::Mark(230, 1, 2);
+  EXPECT_EQ(Errors::Count(), 3);
+  Errors::PrintListing();
+  FileIO::Close(Errors::lst);
   std::ifstream in(out.Path(), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

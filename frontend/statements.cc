@@ -85,7 +85,7 @@ void Labels(TypeHandle s, const Operand& sel, Flow& arm) {
 
 // Case = [ LabelList ":" StatSeq ] .   LabelList = Labels { "," Labels } .
 void Case(TypeHandle s, const Operand& sel, Flow& stat) {
-  if (!In(1, sym)) return;
+  if (!exprStart.Has(sym)) return;
   Flow arm;
   back->CaseArm(arm);
   Labels(s, sel, arm);
@@ -227,7 +227,7 @@ void WithStat() {
 
 // Stat = [ Assign | IfStat | CaseStat | WhileStat | RepeatStat | LoopStat | ForStat | WithStat | "EXIT" ] .
 void Stat() {
-  if (!In(3, sym)) return;
+  if (!statementStart.Has(sym)) return;
   switch (sym) {
     case Tok::ident: Assign(); break;
     case Tok::ifKw: IfStat(); break;

@@ -225,7 +225,7 @@ class Translate final : public Parser::Actions {
     f.down = false;
     if (!hasBy) return 0;
     if (!QbeGen::IsImm(step.View())) return NotSupported;
-    QbeGen::CopyOp(step.View(), f.step);
+    ::Assign(step.View(), f.step);
     f.down = QbeGen::IsNeg(step.View());
     return 0;
   }

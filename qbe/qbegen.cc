@@ -294,8 +294,6 @@ bool IsNeg(std::string_view a) {
   return !a.empty() && a[0] == '-';
 }
 
-void CopyOp(std::string_view src, Operand& dst) { Assign(src, dst); }
-
 // ---- instructions --------------------------------------------------------------
 // The inputs are copied before a temporary is drawn, since the result may be
 // the very buffer that one of them views.

@@ -46,7 +46,6 @@ char CharVal(std::string_view text);
 void NegFold(std::string_view a, Operand& r);
 bool IsImm(std::string_view a);
 bool IsNeg(std::string_view a);
-void CopyOp(std::string_view src, Operand& dst);
 
 // ---- instructions --------------------------------------------------------------
 

@@ -158,12 +158,12 @@ TEST(QbeGenText, CharVal) {
   }
 }
 
-TEST(QbeGenText, CopyOpCutsTo63) {
+TEST(QbeGenText, OperandTextsAreCutTo63) {
   const std::string src(80, 'x');
   Operand d;
-  QbeGen::CopyOp(src, d);
+  ::Assign(src, d);
   EXPECT_EQ(Str(d), src.substr(0, 63));
-  QbeGen::CopyOp("%t7", d);
+  ::Assign("%t7", d);
   EXPECT_EQ(Str(d), "%t7");
 }
 

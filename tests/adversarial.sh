@@ -13,10 +13,7 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 tolvar|brenic COMPILER CASE" >&2
-  exit 2
-}
+USAGE="tolvar|brenic COMPILER CASE"
 [ $# -eq 3 ] || usage
 kind=$1
 case $kind in
@@ -62,8 +59,7 @@ declare -A CASES=(
 IFS='|' read -r tolvar_verdict brenic_verdict listing_text <<<"${CASES[$name]}"
 if [ "$kind" = tolvar ]; then verdict=$tolvar_verdict; else verdict=$brenic_verdict; fi
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 mkdir "$work/gen" "$work/gen_qbe"
 
 # The generator: one source per case, at most 524288 bytes.

@@ -1,8 +1,29 @@
 # Shared by the test scripts, which source it.
 
+# usage: the calling script's usage line, from its USAGE (the arguments it
+# takes), on standard error; then status 2.
+usage() {
+  echo "usage: $0 ${USAGE:-}" >&2
+  exit 2
+}
+
 # program PATH: the executable file at PATH, as an absolute path; the calling
 # script stops with status 2 when there is none (errexit on the assignment).
 program() {
   [ -f "$1" ] && [ -x "$1" ] || { echo "no executable at '$1'" >&2; return 2; }
   echo "$(cd "$(dirname -- "$1")" && pwd)/$(basename -- "$1")"
+}
+
+# work_folder: work := a fresh temporary folder, removed when the script exits.
+work_folder() {
+  work=$(mktemp -d)
+  trap 'rm -rf -- "$work"' EXIT
+}
+
+# fail TEXT: reports a failure of the thing under test, named by the calling
+# script's subject, and counts it in failures.
+failures=0
+fail() {
+  echo "FAIL ${subject:-}: $*"
+  failures=$((failures + 1))
 }

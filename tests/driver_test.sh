@@ -11,10 +11,7 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 compiler|greeting BIN" >&2
-  exit 2
-}
+USAGE="compiler|greeting BIN"
 
 [ $# -eq 2 ] || usage
 mode=$1

@@ -14,10 +14,7 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 TOLVAR BRENIC EXAMPLE.mod" >&2
-  exit 2
-}
+USAGE="TOLVAR BRENIC EXAMPLE.mod"
 [ $# -eq 3 ] || usage
 tolvar=$(program "$1")
 brenic=$(program "$2")
@@ -25,15 +22,9 @@ brenic=$(program "$2")
 src=$3
 file=${src##*/}
 stem=${file%.mod}
+subject=$file
 
-failures=0
-fail() {
-  echo "FAIL $file: $*"
-  failures=$((failures + 1))
-}
-
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 
 first=$(head -n 1 -- "$src")
 expected=

@@ -11,10 +11,7 @@
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 BRENIC PORTABLE_DIR GOLDEN_DIR" >&2
-  exit 2
-}
+USAGE="BRENIC PORTABLE_DIR GOLDEN_DIR"
 
 [ $# -eq 3 ] || usage
 brenic=$(program "$1")
@@ -43,17 +40,13 @@ if [ -f "$portable/golden.list" ]; then
   done <"$portable/golden.list"
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
 
-failed=0 n=0
+n=0
 for src in "${modules[@]}"; do
   n=$((n + 1))
   name=${src##*/}
-  fail() {
-    echo "FAIL $name: $*"
-    failed=$((failed + 1))
-  }
+  subject=$name
   if [ ! -f "$src" ]; then
     fail "no such module"
     continue
@@ -92,5 +85,5 @@ for src in "${modules[@]}"; do
   echo "ok $name"
 done
 
-echo "gm2 check: ${#modules[@]} modules, $failed failures"
-[ "$failed" -eq 0 ]
+echo "gm2 check: ${#modules[@]} modules, $failures failures"
+[ "$failures" -eq 0 ]

@@ -2,7 +2,7 @@
 # Runs one golden case with one compiler and compares what the run produced
 # with the case's expectation files.
 #
-#   golden_runner.sh tolvar|brenic COMPILER CASE.mod
+#   golden_runner.sh tolvar|brenic COMPILER CASE.mod|CASE.make
 #
 # A case is a set of files in one folder that share a stem x:
 #   x.mod    the source
@@ -13,6 +13,9 @@
 #   x.ssa    expected gen_qbe/<Module>.ssa of tolvar
 #   x.gen    expected gen/<Module>.mod of brenic
 #   x.nogen  marker: run without gen/ and gen_qbe/; no output file may appear
+#   x.make   instead of x.mod for a case too large to read in a diff: a script
+#            that writes x.mod and its large expectations (see its head);
+#            the other expectation files stand beside it as usual
 # Only the expectation files that exist are checked; a case with none fails.
 # Every run must end with status 0, write nothing to standard error, leave
 # the source untouched and create no file besides the listing and the one
@@ -20,17 +23,15 @@
 #
 # UPDATE=1 writes the actual outputs over the expectations instead of
 # comparing. A case without any expectation gets all of them; otherwise only
-# the existing ones are rewritten, except that a generated-file expectation is
+# the existing ones are rewritten (those of a generated case only where they
+# are files beside the script), except that a generated-file expectation is
 # added when the other compiler's already exists. brenic writes x.bout/x.blst
 # only where its output differs from x.out/x.lst (and removes them where it no
 # longer does), so brenic's update must run after tolvar's: CTest orders them.
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
-usage() {
-  echo "usage: $0 tolvar|brenic COMPILER CASE.mod" >&2
-  exit 2
-}
+USAGE="tolvar|brenic COMPILER CASE.mod|CASE.make"
 
 [ $# -eq 3 ] || usage
 kind=$1
@@ -42,14 +43,28 @@ esac
 bin=$(program "$2")
 [ -f "$3" ] || { echo "no golden case at '$3'" >&2; exit 2; }
 src=$3
-stem=${src%.mod}
+stem=${src%.*}
 name=${stem##*/}
 test_name=golden.$kind.$name
+subject=$test_name
 update=0
 [ "${UPDATE:-}" = 1 ] && update=1
 
-work=$(mktemp -d)
-trap 'rm -rf -- "$work"' EXIT
+work_folder
+
+# A generated case is put together in a folder of its own: what its script
+# writes, and the expectation files beside the script.
+made_from=
+if [ "${src##*.}" = make ]; then
+  made_from=$stem
+  mkdir -- "$work/case"
+  bash -- "$src" "$work/case/$name" || { echo "FAIL $test_name: ${src##*/} failed"; exit 1; }
+  for ext in out lst bout blst ssa gen nogen; do
+    [ -e "$stem.$ext" ] && [ ! -e "$work/case/$name.$ext" ] && cp -- "$stem.$ext" "$work/case/"
+  done
+  stem=$work/case/$name
+  src=$stem.mod
+fi
 run=$work/run
 mkdir -- "$run"
 nogen=0
@@ -64,11 +79,6 @@ status=0
 (cd -- "$run" && exec "$bin" "$name.mod") \
   <"/dev/null" >"$work/stdout" 2>"$work/stderr" || status=$?
 
-failures=0
-fail() {
-  echo "FAIL $test_name: $*"
-  failures=$((failures + 1))
-}
 
 # compare WHAT EXPECTED ACTUAL ACTUAL_LABEL
 compare() {
@@ -81,12 +91,19 @@ compare() {
 # put ACTUAL TARGET: replace an expectation file that differs in one step,
 # so that a concurrent reader sees either the old or the new contents.
 put() {
-  local tmp
-  cmp -s -- "$1" "$2" && return 0
-  tmp=$(mktemp -- "$2.XXXXXX")
+  local tmp target=$2
+  cmp -s -- "$1" "$target" && return 0
+  if [ -n "$made_from" ]; then
+    target=$made_from.${2##*.}
+    if [ ! -e "$target" ]; then
+      echo "$test_name: ${2##*/} comes from ${made_from##*/}.make; change the script"
+      return 0
+    fi
+  fi
+  tmp=$(mktemp -- "$target.XXXXXX")
   cp -- "$1" "$tmp"
-  mv -f -- "$tmp" "$2"
-  echo "$test_name: wrote ${2##*/}"
+  mv -f -- "$tmp" "$target"
+  echo "$test_name: wrote ${target##*/}"
 }
 
 # --- the run itself ----------------------------------------------------------

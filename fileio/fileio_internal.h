@@ -25,7 +25,15 @@ struct FileRec {
   bool noInput;
   bool readAgain;      // the next Read delivers savedChar again
   char name[NameSize];
-  char buffer[1 << 16];  // the stream's buffer while the record is an output file
+  // Output files go through the kit's own block buffer (buffer, used): whole
+  // blocks are written with write(2) on the stream's descriptor, which stdio
+  // never buffers (it is set unbuffered), so no stdio state is touched.
+  bool ownBuffer;        // an output file: written through buffer
+  bool replacing;        // opened by OpenReplacement: Close renames temp over name
+  int error;             // errno of the first failed read or write, 0 when none
+  std::uint32_t used;    // bytes waiting in buffer
+  char temp[NameSize + 32];  // a replacement's new file, beside name
+  char buffer[1 << 16];  // the output file's block buffer
 };
 
 namespace detail {
@@ -44,8 +52,20 @@ bool NotFile(File f);
 
 /// Writes one character to f's stream; false when it could not be written.
 bool Put(File f, char ch);
-/// n bytes at p into the stream s; false when they could not all be written.
-bool PutBlock(std::FILE* s, const char* p, std::size_t n);
+/// n bytes at p to f; false when they could not all be written (for an output
+/// file: when a block could not be written, now or before).
+bool PutBlock(File f, const char* p, std::size_t n);
+/// Writes f's waiting bytes with write(2); false (and f->error set) on failure.
+/// True at once for a record without its own buffer.
+bool Drain(File f);
+/// Drains every open file (the end of the program).
+void DrainAll();
+/// replace.cc: ends a replacement whose stream was just closed (closed: the
+/// close succeeded and nothing failed before): renames its new file over its
+/// name, or removes the new file and reports. Returns the success.
+bool FinishReplacement(File f, bool closed);
+/// replace.cc: forgets the protected source (Init).
+void ResetReplacements();
 
 /// Gathers the characters of one output routine and hands them to f's stream
 /// in blocks, so that an unbuffered stream (standard error) costs one write per

@@ -39,7 +39,7 @@ bool NotFile(File f) {
          (f == StdOut && ToScreen);
 }
 
-bool Put(File f, char ch) {
+bool PutSlow(File f, char ch) {
   if (f->ownBuffer) {
     if (f->used == sizeof f->buffer && !Drain(f)) return false;
     f->buffer[f->used++] = ch;
@@ -53,7 +53,7 @@ bool Put(File f, char ch) {
 
 // An output file's pieces are copied into its own buffer, which goes out in
 // whole blocks; standard streams take them through stdio's public calls.
-bool PutBlock(File f, const char* p, std::size_t n) {
+bool PutBlockSlow(File f, const char* p, std::size_t n) {
   if (f->ownBuffer) {
     for (;;) {
       std::size_t room = sizeof f->buffer - f->used;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -50,11 +51,28 @@ bool NotWrite(File f);
 /// TRUE unless f is a real file opened by Open.
 bool NotFile(File f);
 
+/// The general paths of Put and PutBlock: a full buffer, a standard stream.
+bool PutSlow(File f, char ch);
+bool PutBlockSlow(File f, const char* p, std::size_t n);
+
 /// Writes one character to f's stream; false when it could not be written.
-bool Put(File f, char ch);
+inline bool Put(File f, char ch) {
+  if (f->ownBuffer && f->used < sizeof f->buffer) {
+    f->buffer[f->used++] = ch;
+    return f->error == 0;
+  }
+  return PutSlow(f, ch);
+}
 /// n bytes at p to f; false when they could not all be written (for an output
 /// file: when a block could not be written, now or before).
-bool PutBlock(File f, const char* p, std::size_t n);
+inline bool PutBlock(File f, const char* p, std::size_t n) {
+  if (f->ownBuffer && n <= sizeof f->buffer - f->used) {
+    std::memcpy(f->buffer + f->used, p, n);
+    f->used += static_cast<std::uint32_t>(n);
+    return f->error == 0;
+  }
+  return PutBlockSlow(f, p, n);
+}
 /// Writes f's waiting bytes with write(2); false (and f->error set) on failure.
 /// True at once for a record without its own buffer.
 bool Drain(File f);

@@ -12,6 +12,7 @@
 
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
+#include "fileio/replace.h"
 #include "fileio/text.h"
 
 namespace FileIO {
@@ -449,8 +450,10 @@ std::int32_t INTL(std::int32_t x) { return x; }
 std::int32_t INT(std::int32_t x) { return x; }
 
 // std::exit flushes every stdio stream, so all output reaches its file.
-// The files' own buffers are written first.
+// The files' own buffers are written first; a replacement still open is
+// dropped, so its file stays as it was.
 void QuitExecution() {
+  DiscardAll();
   DrainAll();
   std::exit(255);
 }

@@ -2,9 +2,9 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <exception>
 #include <string_view>
 
@@ -36,8 +36,8 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 // triple their frames; the build does not use it.)
 //
 // Under a limit on the address space that stack may not be had: the size is
-// then cut by a quarter until a thread starts (down to MinStack; below that the parse
-// runs on the program's own stack). Whatever stack the parse got, the stack
+// then cut by a quarter until a thread starts (down to MinStack; below that
+// the parse runs on the program's own stack, at most MinStack / 2 of it). Whatever stack the parse got, the stack
 // guard bounds it to that stack less Margin, so that a nesting too deep for it
 // ends the run with a message instead of a signal.
 #if defined(__SANITIZE_ADDRESS__)

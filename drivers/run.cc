@@ -2,15 +2,18 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "fileio/fileio.h"
+#include "fileio/replace.h"
 #include "frontend/errors.h"
 #include "frontend/parser.h"
 #include "frontend/scanner.h"
+#include "frontend/stack_guard.h"
 #include "symtab/symtab.h"
 
 namespace Driver {
@@ -31,6 +34,12 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 // clears far faster on the thread's exit. (Whole-program optimisation would
 // inline the back end's actions into the recursive productions and more than
 // triple their frames; the build does not use it.)
+//
+// Under a limit on the address space that stack may not be had: the size is
+// then cut by a quarter until a thread starts (down to MinStack; below that
+// the parse runs on the program's own stack, at most MinStack / 2 of it). Whatever stack the parse got, the stack
+// guard bounds it to that stack less Margin, so that a nesting too deep for it
+// ends the run with a message instead of a signal.
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)
@@ -40,29 +49,60 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 #endif
 #ifdef KIT_ASAN
 constexpr std::size_t BytesPerLevel = 8192;  // redzones around every local
+constexpr std::size_t Margin = 1u << 20;
 #else
 constexpr std::size_t BytesPerLevel = 2048;
+constexpr std::size_t Margin = 128u << 10;
 #endif
+constexpr std::size_t MinStack = 4 * Margin;
 
 std::size_t ParseStack(std::int32_t sourceLen) {
   return BytesPerLevel * (static_cast<std::size_t>(sourceLen) + 1024);
 }
 
-void* ParseThread(void* parse) {
-  reinterpret_cast<void (*)()>(parse)();
+struct ParseJob {
+  void (*parse)();
+  bool onOwnStack;           // no thread could be started
+  std::exception_ptr error;  // what the parse threw, for the main thread
+};
+
+void* ParseThread(void* job) {
+  auto* j = static_cast<ParseJob*>(job);
+  try {
+    StackGuard::SetForThisThread(Margin);
+    // The program's own stack grows on demand, which may fail under the same
+    // limit that refused a thread of MinStack: the parse takes no more of it.
+    if (j->onOwnStack) StackGuard::Cap(MinStack / 2);
+    j->parse();
+  } catch (...) {
+    j->error = std::current_exception();
+  }
+  StackGuard::low = 0;
   return nullptr;
 }
 
+// Runs the parse on a thread of a large stack; what it throws is thrown again
+// here.
 void ParseOnLargeStack(void (*parse)()) {
-  pthread_attr_t attr;
+  ParseJob job{parse, false, nullptr};
+  std::size_t size = ParseStack(Scanner::InputLen());
+  bool started = false;
   pthread_t thread;
-  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, ParseStack(Scanner::InputLen())) == 0 &&
-                 pthread_create(&thread, &attr, ParseThread, reinterpret_cast<void*>(parse)) == 0;
-  pthread_attr_destroy(&attr);
+  for (;;) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) break;
+    started = pthread_attr_setstacksize(&attr, size) == 0 && pthread_create(&thread, &attr, ParseThread, &job) == 0;
+    pthread_attr_destroy(&attr);
+    if (started || size <= MinStack) break;
+    size = size / 4 * 3 > MinStack ? size / 4 * 3 : MinStack;  // a quarter less each time
+  }
   if (started)
     pthread_join(thread, nullptr);
-  else
-    parse();  // no thread to be had: parse on the program's own stack
+  else {
+    job.onOwnStack = true;  // no thread to be had: parse on the program's own stack
+    ParseThread(&job);
+  }
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 void Say(std::string_view text, bool lineEnd) {
@@ -120,29 +160,51 @@ int Compile(const Program& p, const char* name, int nameLen) {
     Say(Messages::NoSource, true);
     FileIO::QuitExecution();
   }
-  if (!Scanner::Load()) {
+  bool fits = Scanner::Load();
+  // A source that cannot be read to its end halts like one that cannot be opened.
+  if (int e = FileIO::Failure(Scanner::src); e != 0) {
+    Say(Messages::Unreadable, true);
+    FileIO::ReportFailure(source, e);
+    FileIO::QuitExecution();
+  }
+  if (!fits) {
     Say(Messages::TooLarge, true);
     FileIO::QuitExecution();
   }
+  // No output replaces the source, through any name or link.
+  FileIO::Protect(Scanner::src);
   char listName[NameSize];
   ChangeExtension(sourceName, NameSize, ".LST", listName);
   std::string_view list = View(listName, NameSize);
   // The listing must never truncate the source: neither a listing name cut back
   // to the source's own name nor a name that leads to the source file.
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
-  if (!isSource) FileIO::Open(Errors::lst, list, true);
+  if (!isSource) FileIO::OpenReplacement(Errors::lst, list);
   if (isSource || !FileIO::Okay) {
     Say(Messages::NoListing, true);
     Errors::lst = FileIO::StdOut;
   }
   Say(Messages::Parsing, true);
   SymTab::Init();
-  ParseOnLargeStack(p.parse);
+  try {
+    ParseOnLargeStack(p.parse);
+  } catch (const StackGuard::Exhausted& e) {
+    // The outputs begun are dropped: every previous output stays as it was.
+    FileIO::DiscardAll();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(source.size()), source.data(), e.what());
+    return 1;
+  }
   SymTab::PrintTable();
   Errors::PrintListing();
   if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
   Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
-  return 0;
+  // Standard output that could not be written fails the run.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    int e = FileIO::Failure(FileIO::StdOut);
+    FileIO::ReportFailure("standard output", e != 0 ? e : errno != 0 ? errno : EIO);
+  }
+  return FileIO::Failures() > 0 ? 1 : 0;
 }
 
 int Main(const Program& p, int argc, char** argv) {
@@ -153,8 +215,12 @@ int Main(const Program& p, int argc, char** argv) {
     FileIO::NextParameter(sourceName);
     return Compile(p, sourceName, NameSize);
   } catch (const std::exception& e) {
+    FileIO::DiscardAll();
+    std::fflush(stdout);
     std::fprintf(stderr, "run-time error: %s\n", e.what());
   } catch (...) {
+    FileIO::DiscardAll();
+    std::fflush(stdout);
     std::fputs("run-time error: unexpected exception\n", stderr);
   }
   return 1;

@@ -12,12 +12,13 @@ namespace Driver {
 namespace Messages {
 inline constexpr std::string_view NoInput = "No input file specified";
 inline constexpr std::string_view NoSource = "Could not open input file";
+inline constexpr std::string_view Unreadable = "Could not read input file";
 inline constexpr std::string_view TooLarge = "Source file too large";
 inline constexpr std::string_view NoListing = "Could not open listing file";
 inline constexpr std::string_view Parsing = "Parsing";
 inline constexpr std::string_view Correct = "Parsed correctly";
 inline constexpr std::string_view Incorrect = "Incorrect source";
-inline constexpr std::string_view all[] = {NoInput, NoSource, TooLarge, NoListing, Parsing, Correct, Incorrect};
+inline constexpr std::string_view all[] = {NoInput, NoSource, Unreadable, TooLarge, NoListing, Parsing, Correct, Incorrect};
 }  // namespace Messages
 
 /// What distinguishes the two compilers.

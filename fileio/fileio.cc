@@ -20,6 +20,16 @@ File StdIn, StdOut, err, con;
 bool Okay;
 char EOFChar = 4;
 
+namespace {
+
+// The standard records and one record per slot live as long as the process and
+// are never freed: a handle that outlived its file still points into the pool,
+// where its use count tells that it is stale.
+FileRec conRec, inRec, outRec, errRec;
+FileRec fileRecs[MaxFiles];
+
+}  // namespace
+
 namespace detail {
 
 File Opened[MaxFiles];
@@ -39,6 +49,37 @@ bool NotFile(File f) {
   return !Valid(f) || f == con || f == err || (f == StdIn && FromKeyboard) || (f == StdOut && ToScreen);
 }
 
+std::uint32_t FreeSlot() {
+  std::uint32_t slot = 0;
+  while (slot < MaxFiles && (Handles & (1u << slot)) != 0) ++slot;
+  return slot;
+}
+
+File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool newFile) {
+  FileRec* r = &fileRecs[slot];
+  // Output files go through the record's own buffer, never stdio's.
+  if (newFile) std::setvbuf(s, nullptr, _IONBF, 0);
+  r->channel = s;
+  r->output = s;
+  r->ownBuffer = newFile;
+  r->replacing = false;
+  r->error = 0;
+  r->used = 0;
+  r->savedChar = '\0';
+  r->readAgain = false;
+  r->textMode = false;
+  r->atEof = newFile;
+  r->atEol = newFile;
+  r->valid = true;
+  r->noInput = newFile;
+  r->noOutput = !newFile;
+  ASCIIZ(r->name, fileName);
+  r->slot = slot;
+  Handles |= 1u << slot;
+  Opened[slot] = File(r, r->use);
+  return Opened[slot];
+}
+
 void Release(FileRec& r) {
   Handles &= ~(1u << r.slot);
   Opened[r.slot] = nullptr;
@@ -46,28 +87,63 @@ void Release(FileRec& r) {
   ++r.use;
 }
 
-bool Put(File f, char ch) {
+bool PutSlow(File f, char ch) {
+  if (f->ownBuffer) {
+    if (f->used == sizeof f->buffer && !Drain(f)) return false;
+    f->buffer[f->used++] = ch;
+    return f->error == 0;
+  }
   std::FILE* s = f->output;
-  return s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF;
+  if (s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF) return true;
+  if (f->error == 0) f->error = s != nullptr ? errno : EBADF;
+  return false;
 }
 
-// A block into the stream. Most pieces are a short line that fits the
-// stream's buffer: the GNU C library lets a caller fill that buffer directly,
-// as its own putc does, which spares the general write path per piece.
-bool PutBlock(std::FILE* s, const char* p, std::size_t n) {
-  if (s == nullptr) return false;
-#ifdef __GLIBC__
-  if (s->_IO_write_ptr != nullptr && static_cast<std::size_t>(s->_IO_write_end - s->_IO_write_ptr) > n) {
-    std::memcpy(s->_IO_write_ptr, p, n);
-    s->_IO_write_ptr += n;
-    return true;
+// An output file's pieces are copied into its own buffer, which goes out in
+// whole blocks; standard streams take them through stdio's public calls.
+bool PutBlockSlow(File f, const char* p, std::size_t n) {
+  if (f->ownBuffer) {
+    for (;;) {
+      std::size_t room = sizeof f->buffer - f->used;
+      std::size_t k = n < room ? n : room;
+      std::memcpy(f->buffer + f->used, p, k);
+      f->used += static_cast<std::uint32_t>(k);
+      if (k == n) return f->error == 0;
+      p += k;
+      n -= k;
+      if (!Drain(f)) return false;
+    }
   }
-#endif
-  return fwrite_unlocked(p, 1, n, s) == n;
+  std::FILE* s = f->output;
+  if (s != nullptr && fwrite_unlocked(p, 1, n, s) == n) return true;
+  if (f->error == 0) f->error = s != nullptr ? errno : EBADF;
+  return false;
+}
+
+bool Drain(File f) {
+  if (!f->ownBuffer) return true;
+  std::size_t done = 0;
+  int fd = f->channel != nullptr ? fileno(f->channel) : -1;
+  while (done < f->used && f->error == 0) {
+    ssize_t k = fd >= 0 ? ::write(fd, f->buffer + done, f->used - done) : -1;
+    if (k > 0)
+      done += static_cast<std::size_t>(k);
+    else if (k < 0 && errno == EINTR)
+      continue;
+    else
+      f->error = k == 0 ? EIO : (fd >= 0 ? errno : EBADF);
+  }
+  f->used = 0;  // what could not be written is lost: the error says so
+  return f->error == 0;
+}
+
+void DrainAll() {
+  for (File o : Opened)
+    if (Valid(o)) Drain(o);
 }
 
 void Sink::Flush() {
-  if (n > 0) ok = PutBlock(f->output, buf, n) && ok;
+  if (n > 0) ok = PutBlock(f, buf, n) && ok;
   n = 0;
 }
 
@@ -90,11 +166,6 @@ using namespace detail;
 
 namespace {
 
-// The standard records and one record per slot live as long as the process and
-// are never freed: a handle that outlived its file still points into the pool,
-// where its use count tells that it is stale.
-FileRec conRec, inRec, outRec, errRec;
-FileRec fileRecs[MaxFiles];
 
 int argCount;
 char** argValues;
@@ -138,6 +209,10 @@ void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool
   r.noOutput = noOutput;
   r.noInput = noInput;
   r.readAgain = false;
+  r.error = 0;
+  r.ownBuffer = false;
+  r.replacing = false;
+  r.used = 0;
   r.name[0] = '\0';
 }
 
@@ -173,9 +248,11 @@ void Init() {
   Secs1 = Secs0;
   Hsecs1 = Hsecs0;
   // Files still open from an earlier run are closed, and their handles refused.
+  // A replacement's new file goes with it: the name it was to replace stays.
   for (FileRec& r : fileRecs)
     if (r.valid) {
       std::fclose(r.channel);
+      if (r.replacing) unlink(r.temp);
       Release(r);
     }
   Handles = 0;
@@ -183,6 +260,7 @@ void Init() {
   Okay = false;
   EOFChar = 4;
   OpenConsole();
+  ResetReplacements();
   MakeStandard(inRec, stdin, nullptr, true, false);
   MakeStandard(outRec, nullptr, stdout, false, true);
   MakeStandard(errRec, nullptr, stderr, false, true);
@@ -232,8 +310,7 @@ void Open(File& f, std::string_view fileName, bool newFile) {
     Okay = false;
     return;
   }
-  std::uint32_t slot = 0;
-  while (slot < MaxFiles && (Handles & (1u << slot)) != 0) ++slot;
+  std::uint32_t slot = FreeSlot();
   if (slot == MaxFiles) {
     if (s != nullptr) std::fclose(s);
     WriteString(err, "Too many files");
@@ -245,24 +322,7 @@ void Open(File& f, std::string_view fileName, bool newFile) {
     Okay = false;
     return;
   }
-  FileRec* r = &fileRecs[slot];
-  // Output files get a large buffer: a compiler writes megabytes in small pieces.
-  if (newFile) std::setvbuf(s, r->buffer, _IOFBF, sizeof r->buffer);
-  r->channel = s;
-  r->output = s;
-  r->savedChar = '\0';
-  r->readAgain = false;
-  r->textMode = false;
-  r->atEof = newFile;
-  r->atEol = newFile;
-  r->valid = true;
-  r->noInput = newFile;
-  r->noOutput = !newFile;
-  ASCIIZ(r->name, fileName);
-  r->slot = slot;
-  Handles |= 1u << slot;
-  f = File(r, r->use);
-  Opened[slot] = f;
+  f = Adopt(slot, s, fileName, newFile);
   Okay = true;
 }
 
@@ -271,11 +331,16 @@ void Close(File& f) {
     Okay = false;
     return;
   }
-  FileRec& r = *f.Rec();
-  Release(r);  // clears f too when f is the entry of Opened itself
+  File h = f;  // f may be the entry of Opened itself, which Release clears
+  // A failing write or close lost output: that is reported.
+  bool drained = Drain(h);
+  FileRec& r = *h.Rec();
+  Release(r);
   f = nullptr;
-  // A failing close lost buffered output: that is reported.
-  Okay = std::fclose(r.channel) == 0;
+  bool closed = std::fclose(r.channel) == 0;
+  if (!closed && r.error == 0) r.error = errno;
+  Okay = drained && closed && r.error == 0;
+  if (r.replacing) Okay = FinishReplacement(h, Okay);
   r.channel = nullptr;
   r.output = nullptr;
 }
@@ -309,6 +374,7 @@ void ReadBytes(File f, std::span<char> buf, std::uint32_t& len) {
   bool cut = len > buf.size();
   std::size_t want = cut ? buf.size() : len;
   std::size_t n = want > 0 ? std::fread(buf.data(), 1, want, f->channel) : 0;
+  if (n < want && std::ferror(f->channel) && f->error == 0) f->error = errno != 0 ? errno : EIO;
   Okay = n == want && n != 0 && !cut;
   len = static_cast<std::uint32_t>(n);
   if (!Okay) f->atEof = true;
@@ -333,7 +399,7 @@ void WriteString(File f, std::string_view s) {
   }
   s = CutAtNul(s);
   if (s.empty()) return;
-  Okay = PutBlock(f->output, s.data(), s.size());
+  Okay = PutBlock(f, s.data(), s.size());
 }
 
 void WriteInt(File f, std::int32_t n, std::uint32_t w) {

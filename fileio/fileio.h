@@ -122,7 +122,8 @@ std::int32_t ORDL(std::int32_t x);
 std::int32_t INTL(std::int32_t x);
 std::int32_t INT(std::int32_t x);
 /// Ends the process at once with the halt code -1 (exit status 255); all
-/// output written so far reaches its file.
+/// output written so far reaches its file, except that a replacement still
+/// open (replace.h) is dropped and its file left as it was.
 [[noreturn]] void QuitExecution();
 
 }  // namespace FileIO

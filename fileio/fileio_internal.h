@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -26,7 +27,15 @@ struct FileRec {
   bool noInput;
   bool readAgain;      // the next Read delivers savedChar again
   char name[NameSize];
-  char buffer[1 << 16];  // the stream's buffer while the record is an output file
+  // Output files go through the kit's own block buffer (buffer, used): whole
+  // blocks are written with write(2) on the stream's descriptor, which stdio
+  // never buffers (it is set unbuffered), so no stdio state is touched.
+  bool ownBuffer;        // an output file: written through buffer
+  bool replacing;        // opened by OpenReplacement: Close renames temp over name
+  int error;             // errno of the first failed read or write, 0 when none
+  std::uint32_t used;    // bytes waiting in buffer
+  char temp[NameSize + 32];  // a replacement's new file, beside name
+  char buffer[1 << 16];  // the output file's block buffer
 };
 
 namespace detail {
@@ -45,15 +54,48 @@ bool NotWrite(File f);
 /// TRUE unless f is a real file opened by Open.
 bool NotFile(File f);
 
+/// Makes the pool's record of a free slot the open file behind s (written
+/// through its own buffer when newFile) and returns its handle.
+File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool newFile);
+/// The first free slot, or MaxFiles when every slot is in use.
+std::uint32_t FreeSlot();
 /// Frees the slot of an open file's record and ends the record's current use,
 /// so that every handle of it is refused from now on. The stream is the
 /// caller's to close.
 void Release(FileRec& r);
+/// The general paths of Put and PutBlock: a full buffer, a standard stream.
+bool PutSlow(File f, char ch);
+bool PutBlockSlow(File f, const char* p, std::size_t n);
 
 /// Writes one character to f's stream; false when it could not be written.
-bool Put(File f, char ch);
-/// n bytes at p into the stream s; false when they could not all be written.
-bool PutBlock(std::FILE* s, const char* p, std::size_t n);
+inline bool Put(File f, char ch) {
+  if (f->ownBuffer && f->used < sizeof f->buffer) {
+    f->buffer[f->used++] = ch;
+    return f->error == 0;
+  }
+  return PutSlow(f, ch);
+}
+/// n bytes at p to f; false when they could not all be written (for an output
+/// file: when a block could not be written, now or before).
+inline bool PutBlock(File f, const char* p, std::size_t n) {
+  if (f->ownBuffer && n <= sizeof f->buffer - f->used) {
+    std::memcpy(f->buffer + f->used, p, n);
+    f->used += static_cast<std::uint32_t>(n);
+    return f->error == 0;
+  }
+  return PutBlockSlow(f, p, n);
+}
+/// Writes f's waiting bytes with write(2); false (and f->error set) on failure.
+/// True at once for a record without its own buffer.
+bool Drain(File f);
+/// Drains every open file (the end of the program).
+void DrainAll();
+/// replace.cc: ends a replacement whose stream was just closed (closed: the
+/// close succeeded and nothing failed before): renames its new file over its
+/// name, or removes the new file and reports. Returns the success.
+bool FinishReplacement(File f, bool closed);
+/// replace.cc: forgets the protected source (Init).
+void ResetReplacements();
 
 /// Gathers the characters of one output routine and hands them to f's stream
 /// in blocks, so that an unbuffered stream (standard error) costs one write per

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "fileio/fileio_internal.h"
+#include "fileio/replace.h"
 #include "fileio/text.h"
 
 namespace {
@@ -1217,6 +1220,113 @@ TEST_F(FileIOTest, DateAndTimeOfDayAreWrittenWithTwoDigits) {
     write(FileIO::StdIn);
     EXPECT_FALSE(FileIO::Okay);
   }
+}
+
+}  // namespace
+
+// ---- replacement by rename (replace.h) and the own output buffer -------------
+
+namespace {
+
+class ReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/replace_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    FileIO::Init();
+  }
+  void TearDown() override {
+    FileIO::CloseAll();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  // The folder's entries other than those named.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> v;
+    for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::string dir;
+};
+
+TEST_F(ReplaceTest, WritesBesideAndRenamesOverALinkWithoutTouchingItsTarget) {
+  MakeFile(Path("target"), "keep");
+  std::filesystem::create_symlink("target", Path("out"));
+  File f = nullptr;
+  FileIO::OpenReplacement(f, Path("out"));
+  ASSERT_TRUE(FileIO::Okay);
+  std::string big(200000, 'x');  // more than one block of the buffer
+  FileIO::WriteString(f, big);
+  FileIO::Write(f, '!');
+  EXPECT_EQ(Slurp(Path("target")), "keep");
+  EXPECT_EQ(Entries().size(), 3u);  // target, out and the new file
+  FileIO::Close(f);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("out")));
+  EXPECT_EQ(Slurp(Path("out")), big + "!");
+  EXPECT_EQ(Slurp(Path("target")), "keep");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"out", "target"}));
+  EXPECT_EQ(FileIO::Failures(), 0u);
+}
+
+TEST_F(ReplaceTest, DiscardAndAProtectedFileLeaveTheOldContents) {
+  MakeFile(Path("old"), "previous");
+  File f = nullptr;
+  FileIO::OpenReplacement(f, Path("old"));
+  FileIO::WriteString(f, "new");
+  FileIO::Discard(f);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(Slurp(Path("old")), "previous");
+  File src = nullptr;
+  FileIO::Open(src, Path("old"), false);
+  FileIO::Protect(src);
+  std::filesystem::create_hard_link(Path("old"), Path("alias"));
+  FileIO::OpenReplacement(f, Path("alias"));
+  FileIO::WriteString(f, "new");
+  FileIO::Close(f);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(FileIO::Failures(), 1u);
+  EXPECT_EQ(Slurp(Path("old")), "previous");
+  EXPECT_EQ(Slurp(Path("alias")), "previous");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"alias", "old"}));
+}
+
+TEST_F(ReplaceTest, AFolderOrAMissingFolderIsNoReplacement) {
+  std::filesystem::create_directory(Path("sub"));
+  File f = nullptr;
+  FileIO::OpenReplacement(f, Path("sub"));
+  EXPECT_FALSE(FileIO::Okay);
+  FileIO::OpenReplacement(f, Path("none/out"));
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"sub"}));
+}
+
+TEST_F(ReplaceTest, AFailedWriteIsKeptAndReportedAtClose) {
+  File f = nullptr;
+  FileIO::Open(f, "/dev/full", true);
+  ASSERT_TRUE(FileIO::Okay);
+  FileIO::WriteString(f, std::string(70000, 'x'));  // one block goes out and fails
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(FileIO::Failure(f), ENOSPC);
+  FileIO::WriteString(f, "more");
+  EXPECT_FALSE(FileIO::Okay);
+  FileIO::Close(f);
+  EXPECT_FALSE(FileIO::Okay);
+}
+
+TEST_F(ReplaceTest, AReadErrorIsKeptApartFromTheEnd) {
+  File f = nullptr;
+  FileIO::Open(f, "/proc/self/mem", false);
+  ASSERT_TRUE(FileIO::Okay);
+  char buf[16];
+  std::uint32_t n = sizeof buf;
+  FileIO::ReadBytes(f, buf, n);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(FileIO::Failure(f), EIO);
+  FileIO::Close(f);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and number input with one character of push-back, padded and unsigned
 // output, raw block output, date and time output, and the end of the program.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
+#include "fileio/replace.h"
 #include "fileio/text.h"
 
 namespace FileIO {
@@ -70,7 +73,9 @@ void Write2(Sink& out, int n) {
 int NextChar(File f) {
   if (f->channel == nullptr) return EOF;
   if (f->output != nullptr && f->output != f->channel) std::fflush(f->output);
-  return getc_unlocked(f->channel);
+  int c = getc_unlocked(f->channel);
+  if (c == EOF && std::ferror(f->channel) && f->error == 0) f->error = errno != 0 ? errno : EIO;
+  return c;
 }
 
 enum class Reader { String, Line, Token };
@@ -192,7 +197,7 @@ std::uint32_t Length(File f) {
     return 0;
   }
   struct stat st {};
-  bool flushed = f->noOutput || std::fflush(f->channel) == 0;
+  bool flushed = f->noOutput || (Drain(f) && std::fflush(f->channel) == 0);
   Okay = flushed && fstat(fileno(f->channel), &st) == 0;
   return Okay ? static_cast<std::uint32_t>(st.st_size) : 0;
 }
@@ -202,7 +207,12 @@ std::uint32_t GetPos(File f) {
     Okay = false;
     return 0;
   }
-  off_t pos = ftello(f->channel);
+  if (!Drain(f)) {
+    Okay = false;
+    return 0;
+  }
+  // An output file is written with write(2): its descriptor knows the position.
+  off_t pos = f->ownBuffer ? lseek(fileno(f->channel), 0, SEEK_CUR) : ftello(f->channel);
   Okay = pos >= 0;
   return Okay ? static_cast<std::uint32_t>(pos) : 0;
 }
@@ -214,7 +224,12 @@ void SetPos(File f, std::uint32_t pos) {
     return;
   }
   f->readAgain = false;
-  Okay = fseeko(f->channel, static_cast<off_t>(pos), SEEK_SET) == 0;
+  if (!Drain(f)) {
+    Okay = false;
+    return;
+  }
+  Okay = f->ownBuffer ? lseek(fileno(f->channel), static_cast<off_t>(pos), SEEK_SET) >= 0
+                     : fseeko(f->channel, static_cast<off_t>(pos), SEEK_SET) == 0;
   if (Okay) {
     f->atEof = f->noInput;
     f->atEol = f->noInput;
@@ -235,8 +250,9 @@ void Rewrite(File& f) {
     Okay = false;
     return;
   }
+  f->used = 0;
   std::fclose(f->channel);  // the contents are discarded anyway
-  std::FILE* s = std::fopen(f->name, "wbe");
+  std::FILE* s = std::fopen(f->replacing ? f->temp : f->name, "wbe");
   if (s == nullptr) {
     // The record has lost its stream: the file counts as closed.
     FileRec& r = *f.Rec();
@@ -247,7 +263,10 @@ void Rewrite(File& f) {
     Okay = false;
     return;
   }
-  std::setvbuf(s, f->buffer, _IOFBF, sizeof f->buffer);
+  std::setvbuf(s, nullptr, _IONBF, 0);
+  f->ownBuffer = true;
+  f->used = 0;
+  f->error = 0;
   f->channel = s;
   f->output = s;
   f->savedChar = '\0';
@@ -380,7 +399,7 @@ void WriteBytes(File f, std::span<const char> buf, std::uint32_t count) {
     Okay = false;
     return;
   }
-  bool written = n == 0 || PutBlock(f->output, buf.data(), n);
+  bool written = n == 0 || PutBlock(f, buf.data(), n);
   Okay = written && !cut;
 }
 
@@ -430,6 +449,12 @@ std::int32_t INTL(std::int32_t x) { return x; }
 std::int32_t INT(std::int32_t x) { return x; }
 
 // std::exit flushes every stdio stream, so all output reaches its file.
-void QuitExecution() { std::exit(255); }
+// The files' own buffers are written first; a replacement still open is
+// dropped, so its file stays as it was.
+void QuitExecution() {
+  DiscardAll();
+  DrainAll();
+  std::exit(255);
+}
 
 }  // namespace FileIO

@@ -1,6 +1,7 @@
 // The module frame, imports, declarations and type constructors.
 #include "frontend/grammar.h"
 #include "frontend/parser.h"
+#include "frontend/stack_guard.h"
 #include "symtab/symtab.h"
 
 namespace Parser {
@@ -291,6 +292,7 @@ void GetIdent(Ident& name) {
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
 void Type(TypeHandle& t) {
+  StackGuard::Check();
   switch (sym) {
     case Tok::ident:
     case Tok::lbrack:

@@ -1,6 +1,7 @@
 // Expressions, set literals and designators, with their type checks.
 #include "frontend/grammar.h"
 #include "frontend/parser.h"
+#include "frontend/stack_guard.h"
 #include "symtab/symtab.h"
 
 namespace Parser {
@@ -131,6 +132,7 @@ void SetLit(TypeHandle& t) {
 
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
 void Fact(TypeHandle& t, Operand& x) {
+  StackGuard::Check();
   switch (sym) {
     case Tok::number:
     case Tok::real:

@@ -1,6 +1,7 @@
 // Statement sequences, assignment and the structured statements.
 #include "frontend/grammar.h"
 #include "frontend/parser.h"
+#include "frontend/stack_guard.h"
 #include "symtab/symtab.h"
 
 namespace Parser {
@@ -227,6 +228,7 @@ void WithStat() {
 
 // Stat = [ Assign | IfStat | CaseStat | WhileStat | RepeatStat | LoopStat | ForStat | WithStat | "EXIT" ] .
 void Stat() {
+  StackGuard::Check();
   if (!statementStart.Has(sym)) return;
   switch (sym) {
     case Tok::ident: Assign(); break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fileio/fileio.h"
+#include "fileio/replace.h"
 #include "fileio/text.h"
 
 namespace CodeGen {
@@ -32,7 +33,7 @@ void OpenModule(std::string_view name) {
   Append(path, "gen/");
   Append(path, name);
   Append(path, ".mod");
-  FileIO::Open(out, path.View(), true);
+  FileIO::OpenReplacement(out, path.View());  // renamed over the path by Close
   opened = FileIO::Okay;
   level = 0;
   if (opened) {

@@ -1,0 +1,42 @@
+// FileIO: outputs that replace their file instead of writing through it, the
+// one file no output may replace (the source), and the failures of reads and
+// writes with the system's reason.
+//
+// A replacement is written to a new file beside its name (same folder), made
+// exclusively and never through a link; Close renames it over the name once
+// every byte is written and the file is closed. A link at the name is thereby
+// replaced by a regular file and its target never touched; a run that fails
+// part-way leaves the old file exactly as it was.
+#pragma once
+
+#include <string_view>
+
+#include "fileio/fileio.h"
+
+namespace FileIO {
+
+/// Opens a new, empty output file that Close renames over fileName. f is
+/// nullptr and Okay FALSE when fileName is too long or a folder, or the new
+/// file cannot be made (for instance its folder is missing); nothing is said.
+/// When Close fails (a write, the close or the rename failed, or fileName is
+/// the protected file), the new file is removed, fileName is left unchanged,
+/// one line "fileName: reason" goes to standard error and the failure counts.
+void OpenReplacement(File& f, std::string_view fileName);
+/// Closes a replacement and removes its new file: its name is left unchanged.
+void Discard(File& f);
+/// Discards every replacement still open (a run that stops part-way).
+void DiscardAll();
+/// No replacement is renamed over the file behind src (by device and inode,
+/// through any name or link) until the next Init.
+void Protect(File src);
+/// The failures reported since Init (by replacements or ReportFailure).
+unsigned Failures();
+/// errno of f's first failed read or write; 0 when none failed.
+int Failure(File f);
+/// Writes "name: the system's text for error" as one line to standard error
+/// and counts it as a failure.
+void ReportFailure(std::string_view name, int error);
+/// Writes "name: text" as one line to standard error and counts a failure.
+void ReportFailure(std::string_view name, std::string_view text);
+
+}  // namespace FileIO

@@ -90,7 +90,10 @@ void WL(std::string_view s) {
   if (opened) FileIO::WriteLn(out);
 }
 
-bool Quiet() { return !opened || mute > 0; }
+// Instructions exist only inside $main: before its head (the declaration part,
+// where constant values and type bounds are evaluated) and while muted they
+// are dropped, and their temporaries are drawn all the same.
+bool Quiet() { return !opened || !inBody || mute > 0; }
 
 /// Writes one instruction line, two blanks and the pieces, gathered first so
 /// that it reaches the file in one piece (each piece is at most 63 characters).

@@ -32,7 +32,8 @@ void NewTemp(Operand& t);   ///< t := "%t" + number
 void NewLabel(Operand& l);  ///< l := "@L" + number
 void Remark(std::string_view text);
 /// While muted (a counter), instruction lines are dropped; temporaries are still drawn.
-/// Keeps the instructions of type bounds out of the data definitions.
+/// Before the head of $main every instruction line is dropped in the same way,
+/// so that none stands among the data definitions.
 void MuteEnter();
 void MuteExit();
 

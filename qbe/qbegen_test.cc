@@ -489,6 +489,28 @@ TEST_F(QbeGenTest, MuteDropsInstructionsButDrawsNames) {
   EXPECT_EQ(Body("Reset"), std::vector<std::string>{"  %t0 =w loadw $A"});
 }
 
+TEST_F(QbeGenTest, NoInstructionBeforeTheFunction) {
+  Operand t, l;
+  QbeGen::OpenModule("Decl");
+  QbeGen::DeclVar("i", SymTab::IntType());
+  QbeGen::LoadVar("i", false, t);
+  QbeGen::Op3("add", "%t1", t.View(), "1", false);
+  QbeGen::Cmp(0, "%t1", "2", t, false);
+  QbeGen::StoreVar("i", "1", false);
+  QbeGen::NewLabel(l);
+  QbeGen::EmitLabel(l.View());
+  QbeGen::Jnz(t.View(), l.View(), l.View());
+  QbeGen::DeclConst("C", "0", SymTab::IntType());
+  QbeGen::BeginBody();
+  QbeGen::LoadVar("C", false, t);
+  QbeGen::EndModule();
+  const std::vector<std::string> want = {
+      kHeader, "", "data $i = { w 0 }", "data $C = { w 0 }", "", "export function w $main() {", "@start",
+      "  %t2 =w loadw $C", "  ret 0", "}",
+  };
+  EXPECT_EQ(Lines("Decl"), want);
+}
+
 // ---- control flow ----------------------------------------------------------------
 
 TEST_F(QbeGenTest, LoopStackHasNoFixedDepth) {

@@ -65,6 +65,7 @@ class Actions {
   virtual void BoundsEnd() {}
 
   // Expressions. x is the operand being built; y the right operand.
+  /// A literal; text is its whole spelling from the source, quotes included.
   virtual int Literal(int /*sym*/, std::string_view /*text*/, TypeHandle, Operand& /*x*/) { return 0; }
   virtual void NoValue(Operand&) {}
   virtual int SetLiteral(Operand&) { return 0; }

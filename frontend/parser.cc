@@ -72,6 +72,7 @@ void SemError(int n) {
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
 void LexName(std::span<char> s) { Scanner::GetName(Scanner::pos, Scanner::len, s); }
+std::string_view LexSpelling() { return Scanner::Slice(Scanner::pos, Scanner::len); }
 void LookAheadString(std::span<char> s) { Scanner::GetString(Scanner::nextPos, Scanner::nextLen, s); }
 void LookAheadName(std::span<char> s) { Scanner::GetName(Scanner::nextPos, Scanner::nextLen, s); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "frontend/actions.h"
 
@@ -25,6 +26,9 @@ void SemError(int n);
 /// The text of the token accepted last (quotes of strings included).
 void LexString(std::span<char> s);
 void LexName(std::span<char> s);
+/// The whole spelling of the token accepted last, however long, as it stands
+/// in the loaded source.
+std::string_view LexSpelling();
 void LookAheadString(std::span<char> s);
 void LookAheadName(std::span<char> s);
 

@@ -91,7 +91,13 @@ TEST(QbeGenText, NormInt) {
       {"0FFFFFFFFH", "-1"},
       {"100000000H", "0"},
       {"", ""},
-      {digits70, digits70.substr(0, 63)},
+      // Longer than an operand: without leading zeros, else the value modulo 2^64.
+      {digits70, "12452437124710337234"},
+      {std::string(70, '0') + "5", "5"},
+      {std::string(70, '0'), "0"},
+      {std::string(300, '0') + digits70.substr(0, 63), digits70.substr(0, 63)},
+      {std::string(64, '9'), "18446744073709551615"},
+      {std::string(70, '0') + "0FFH", "255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lit);
@@ -105,7 +111,14 @@ TEST(QbeGenText, NormReal) {
   const std::string long70(70, '7');
   struct Case { std::string lit, want; };
   const Case cases[] = {
-      {"1.5", "d_1.5"}, {"12.E-3", "d_12.E-3"}, {"1.", "d_1."}, {long70, "d_" + long70.substr(0, 61)}};
+      {"1.5", "d_1.5"}, {"12.E-3", "d_12.E-3"}, {"1.", "d_1."},
+      // Longer than an operand: without the zeros that do not count, else
+      // the nearest double in 17 digits.
+      {std::string(70, '0') + "12.50" + std::string(70, '0'), "d_12.5"},
+      {"1." + std::string(70, '0') + "E-" + std::string(70, '0') + "3", "d_1.0E-3"},
+      {std::string(70, '0') + "1." + std::string(70, '0'), "d_1.0"},
+      {long70 + ".0", "d_7.777777777777778e+69"},
+      {"1" + std::string(400, '0') + ".0", "d_1e999"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lit);
     Operand s;

@@ -44,11 +44,13 @@ class Actions {
   virtual ~Actions() = default;
 
   // Module frame.
-  virtual void OpenModule(std::string_view /*name*/) {}
+  /// name is the module's name as the compiler knows it, spelling its whole
+  /// spelling in the source.
+  virtual void OpenModule(std::string_view /*name*/, std::string_view /*spelling*/) {}
   virtual void BeginBody() {}
   virtual void CloseModule() {}
 
-  // Text of the module: fixed pieces, identifiers as read, literal token texts.
+  // Text of the module: fixed pieces, identifiers as read (whole spellings).
   virtual void Put(Piece) {}
   virtual void Name(std::string_view) {}
 

@@ -282,11 +282,12 @@ void PointerType(TypeHandle& t) {
 
 }  // namespace
 
-// GetIdent: the identifier's text; when it is missing, the text of the token accepted last.
+// GetIdent: the identifier's text; when it is missing, the text of the token
+// accepted last. The back end gets its whole spelling, however long.
 void GetIdent(Ident& name) {
   Expect(Tok::ident);
   LexName(name.Span());
-  back->Name(name.View());
+  back->Name(LexSpelling());
 }
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
@@ -310,8 +311,9 @@ void Module() {
   Expect(Tok::module);
   Ident name;
   GetIdent(name);
+  std::string_view spelling = LexSpelling();
   SymTab::Init();
-  back->OpenModule(name.View());
+  back->OpenModule(name.View(), spelling);
   if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();

@@ -5,8 +5,8 @@
 #   same meaning  tolvar writes byte-identical IL from the module and from its
 #                 regeneration, and both compilers print the same standard
 #                 output (symbol table and verdict) for the two.
-# Modules with an identifier of more than 63 or a literal of more than 255
-# characters are skipped: the regenerated text holds them cut.
+# Identifiers and literals of any length are written whole, so no module is
+# left out.
 #
 #   brenic_props.sh BRENIC TOLVAR DIR...
 set -euo pipefail
@@ -25,28 +25,6 @@ shift 2
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
-# Succeeds when the source holds an identifier over 63 or a literal over
-# 255 characters, outside comments (which nest).
-too_long() {
-  perl -0777 -ne '
-    my $s = $_; my $depth = 0; my $long = 0;
-    while ((pos($s) // 0) < length($s)) {
-      if ($s =~ /\G\(\*/gc) { $depth++; next }
-      if ($depth) {
-        if ($s =~ /\G\*\)/gc) { $depth-- } else { $s =~ /\G./gcs }
-        next;
-      }
-      if ($s =~ /\G([A-Za-z][A-Za-z0-9]*)/gc) { $long = 1 if length($1) > 63; next }
-      if ($s =~ /\G([0-9][0-9A-FH]*(?:\.(?!\.)[0-9]*(?:E[+-]?[0-9]*)?)?)/gc) {
-        $long = 1 if length($1) > 255; next
-      }
-      if ($s =~ /\G(\x27[^\x27\r]*\x27?|"[^"\r]*"?)/gc) { $long = 1 if length($1) > 255; next }
-      $s =~ /\G./gcs;
-    }
-    exit($long ? 0 : 1);
-  ' -- "$1"
-}
-
 # run COMPILER SRC DIR: runs COMPILER on a copy of SRC in the fresh folder DIR
 # (with gen/ and gen_qbe/), standard output into DIR.stdout.
 run() {
@@ -61,7 +39,7 @@ output_of() {
   [ "${#files[@]}" -eq 1 ] && [ -f "${files[0]}" ] && echo "${files[0]}"
 }
 
-checked=0 skipped=0 failed=0
+checked=0 failed=0
 n=0
 fail() {
   echo "FAIL $name: $*"
@@ -78,11 +56,6 @@ for dir in "$@"; do
     mkdir -- "$w"
     run "$brenic" "$src" "$w/b1" || true
     if [ "$(tail -c 16 -- "$w/b1.stdout")" != "Parsed correctly" ]; then
-      continue
-    fi
-    if too_long "$src"; then
-      echo "skip $name: an identifier or literal is longer than the regenerated text keeps"
-      skipped=$((skipped + 1))
       continue
     fi
     checked=$((checked + 1))
@@ -123,7 +96,7 @@ for dir in "$@"; do
   done
 done
 
-echo "brenic properties: $checked modules checked, $skipped skipped, $failed failures"
+echo "brenic properties: $checked modules checked, $failed failures"
 if [ "$checked" -eq 0 ]; then
   echo "FAIL: no error-free module found in $*"
   exit 1

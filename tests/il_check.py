@@ -513,7 +513,7 @@ def qbe_or_fail():
         print("FAIL: " + err)
         return None, True
     if qbe is None:
-        print("note: no QBE ($QBE, qbe on PATH, ../shared/tools/qbe); programs not built with it")
+        print("skipped: the QBE run of these programs (no QBE: $QBE, qbe on PATH, ../shared/tools/qbe)")
     return qbe, False
 
 

@@ -131,14 +131,18 @@ void ShortReal(std::string_view lit, Operand& s) {
   std::size_t n = 2 + whole.size() + 1 + frac.size() + (e == std::string_view::npos ? 0 : 1 + expSign.size() + expDigits.size());
   Operand r;
   Assign("d_", r);
+  // An empty part may be a view without storage: it is left out.
+  auto put = [&r](std::string_view part) {
+    if (!part.empty()) Append(r, part);
+  };
   if (n <= OperandMax) {
-    Append(r, whole);
-    Append(r, ".");
-    Append(r, frac);
+    put(whole);
+    put(".");
+    put(frac);
     if (e != std::string_view::npos) {
-      Append(r, "E");
-      Append(r, expSign);
-      Append(r, expDigits);
+      put("E");
+      put(expSign);
+      put(expDigits);
     }
   } else {
     std::string text(lit);  // strtod needs the whole literal, NUL-terminated

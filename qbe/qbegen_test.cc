@@ -116,6 +116,7 @@ TEST(QbeGenText, NormReal) {
       // the nearest double in 17 digits.
       {std::string(70, '0') + "12.50" + std::string(70, '0'), "d_12.5"},
       {"1." + std::string(70, '0') + "E-" + std::string(70, '0') + "3", "d_1.0E-3"},
+      {"1." + std::string(70, '0') + "E" + std::string(70, '0') + "2", "d_1.0E2"},
       {std::string(70, '0') + "1." + std::string(70, '0'), "d_1.0"},
       {long70 + ".0", "d_7.777777777777778e+69"},
       {"1" + std::string(400, '0') + ".0", "d_1e999"}};

@@ -1,5 +1,6 @@
 # The kit's two commands:
-#   make demo    build (release) and run both compilers on examples/gcd.mod
+#   make demo    build (release) and run both compilers on examples/gcd.mod,
+#                then, where QBE is found, build and run its program
 #   make check   build and run the whole test suite, plain and under ASan+UBSan,
 #                then fuzz each compiler for a minute
 # Everything else here is a step of those two.
@@ -26,7 +27,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
 .PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke
 
 help:
-	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/"
+	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/, and its program with QBE"
 	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
 	@echo "make bench   time both compilers against the I/O floor and tcc"
 	@echo "make package build the Debian package out/tolvar-kit_<version>_<arch>.deb"
@@ -125,4 +126,19 @@ demo: build
 	done; \
 	for f in $(DEMO_DIR)/gen_qbe/* $(DEMO_DIR)/gen/*; do \
 	  [ -f "$$f" ] || continue; echo "=== $${f#$(DEMO_DIR)/}"; cat "$$f"; \
+	done
+	@# QBE as the tests find it: $$QBE, qbe on PATH, ../shared/tools/qbe.
+	@echo; . tests/common.sh; qbe=$$(find_qbe); \
+	if [ -z "$$qbe" ]; then \
+	  echo "=== no QBE found (\$$QBE, qbe on PATH, ../shared/tools/qbe): the program is not built."; \
+	  echo "    QBE is not packaged in Debian 12: build it from its own sources and put qbe on PATH (see README.md)."; \
+	  exit 0; \
+	fi; \
+	for f in $(DEMO_DIR)/gen_qbe/*.ssa; do \
+	  m=$$(basename "$$f" .ssa); \
+	  echo "=== $$qbe -o $$m.s gen_qbe/$$m.ssa && cc $$m.s -o $$m && ./$$m"; \
+	  "$$qbe" -o "$(DEMO_DIR)/$$m.s" "$$f"; \
+	  cc "$(DEMO_DIR)/$$m.s" -o "$(DEMO_DIR)/$$m"; \
+	  status=0; "$(DEMO_DIR)/$$m" || status=$$?; \
+	  echo "exit status of $$m: $$status"; \
 	done

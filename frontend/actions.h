@@ -44,11 +44,13 @@ class Actions {
   virtual ~Actions() = default;
 
   // Module frame.
-  virtual void OpenModule(std::string_view /*name*/) {}
+  /// name is the module's name as the compiler knows it, spelling its whole
+  /// spelling in the source.
+  virtual void OpenModule(std::string_view /*name*/, std::string_view /*spelling*/) {}
   virtual void BeginBody() {}
   virtual void CloseModule() {}
 
-  // Text of the module: fixed pieces, identifiers as read, literal token texts.
+  // Text of the module: fixed pieces, identifiers as read (whole spellings).
   virtual void Put(Piece) {}
   virtual void Name(std::string_view) {}
 
@@ -65,6 +67,7 @@ class Actions {
   virtual void BoundsEnd() {}
 
   // Expressions. x is the operand being built; y the right operand.
+  /// A literal; text is its whole spelling from the source, quotes included.
   virtual int Literal(int /*sym*/, std::string_view /*text*/, TypeHandle, Operand& /*x*/) { return 0; }
   virtual void NoValue(Operand&) {}
   virtual int SetLiteral(Operand&) { return 0; }

@@ -283,11 +283,12 @@ void PointerType(TypeHandle& t) {
 
 }  // namespace
 
-// GetIdent: the identifier's text; when it is missing, the text of the token accepted last.
+// GetIdent: the identifier's text; when it is missing, the text of the token
+// accepted last. The back end gets its whole spelling, however long.
 void GetIdent(Ident& name) {
   Expect(Tok::ident);
   LexString(name.Span());
-  back->Name(name.View());
+  back->Name(LexSpelling());
 }
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
@@ -312,7 +313,8 @@ void Module() {
   Expect(Tok::module);
   Ident name;
   GetIdent(name);
-  back->OpenModule(name.View());
+  std::string_view spelling = LexSpelling();
+  back->OpenModule(name.View(), spelling);
   if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();

@@ -147,7 +147,9 @@ void Fact(TypeHandle& t, Operand& x) {
         t = SymTab::RealType();
       else
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
-      if (int e = back->Literal(kind, text.View(), t, x)) SemError(e);
+      // The back end gets the whole spelling: a long literal keeps its value
+      // and its text.
+      if (int e = back->Literal(kind, LexSpelling(), t, x)) SemError(e);
       break;
     }
     case Tok::ident: {

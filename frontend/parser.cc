@@ -52,6 +52,7 @@ void SemError(int n) {
 }
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
+std::string_view LexSpelling() { return Scanner::Slice(Scanner::pos, Scanner::len); }
 
 void Parse(Actions& actions) {
   back = &actions;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "frontend/actions.h"
 
@@ -23,5 +24,8 @@ void SemError(int n);
 /// s := the text of the token accepted last (quotes of strings included),
 /// cut to s's size minus one.
 void LexString(std::span<char> s);
+/// The whole spelling of the token accepted last, however long, as it stands
+/// in the loaded source.
+std::string_view LexSpelling();
 
 }  // namespace Parser

@@ -104,10 +104,10 @@ static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece
 
 class Regenerate final : public Parser::Actions {
  public:
-  void OpenModule(std::string_view name) override {
+  void OpenModule(std::string_view name, std::string_view spelling) override {
     CodeGen::OpenModule(name);
     CodeGen::Emit("MODULE ");
-    CodeGen::Emit(name);
+    CodeGen::Emit(spelling);
   }
   void CloseModule() override { CodeGen::Close(); }
   void Put(Piece p) override {

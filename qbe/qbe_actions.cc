@@ -44,7 +44,7 @@ const char* const addOp[] = {"add", "sub", "or"};
 
 class Translate final : public Parser::Actions {
  public:
-  void OpenModule(std::string_view name) override { QbeGen::OpenModule(name); }
+  void OpenModule(std::string_view name, std::string_view) override { QbeGen::OpenModule(name); }
   void BeginBody() override { QbeGen::BeginBody(); }
   void CloseModule() override { QbeGen::EndModule(); }
 

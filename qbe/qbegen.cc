@@ -1,9 +1,13 @@
 #include "qbe/qbegen.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
@@ -82,6 +86,78 @@ void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
   dst.s[len] = '\0';
 }
 
+constexpr std::size_t OperandMax = sizeof(Operand::s) - 1;  // characters an operand holds
+
+/// The digits d without their leading zeros; "0" when all are zeros.
+std::string_view NoLeadingZeros(std::string_view d) {
+  std::size_t k = d.find_first_not_of('0');
+  return k == std::string_view::npos ? d.substr(d.empty() ? 0 : d.size() - 1) : d.substr(k);
+}
+
+/// s := the decimal digits of v.
+void Decimal64(std::uint64_t v, Operand& s) {
+  char digits[20];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  std::size_t n = 0;
+  while (k > 0) s.s[n++] = digits[--k];
+  s.s[n] = '\0';
+}
+
+/// A real literal too long for an operand as a shorter text of the same
+/// value: first without the zeros that do not count (leading ones of the
+/// whole part and of the exponent, trailing ones of the fraction), and where
+/// even that does not fit, the nearest double written with 17 digits, which
+/// reads back as the same double.
+void ShortReal(std::string_view lit, Operand& s) {
+  std::size_t dot = lit.find('.');
+  std::size_t e = lit.find_first_of("Ee");
+  std::string_view whole = lit.substr(0, dot == std::string_view::npos ? e : dot);
+  std::string_view frac, expSign, expDigits;
+  if (dot != std::string_view::npos) frac = lit.substr(dot + 1, e == std::string_view::npos ? e : e - dot - 1);
+  if (e != std::string_view::npos) {
+    std::string_view x = lit.substr(e + 1);
+    if (!x.empty() && (x[0] == '+' || x[0] == '-')) {
+      expSign = x.substr(0, 1);
+      x.remove_prefix(1);
+    }
+    expDigits = NoLeadingZeros(x);
+  }
+  whole = NoLeadingZeros(whole);
+  std::size_t k = frac.find_last_not_of('0');
+  frac = frac.substr(0, k == std::string_view::npos ? (frac.empty() ? 0 : 1) : k + 1);
+  std::size_t n = 2 + whole.size() + 1 + frac.size() + (e == std::string_view::npos ? 0 : 1 + expSign.size() + expDigits.size());
+  Operand r;
+  Assign("d_", r);
+  // An empty part may be a view without storage: it is left out.
+  auto put = [&r](std::string_view part) {
+    if (!part.empty()) Append(r, part);
+  };
+  if (n <= OperandMax) {
+    put(whole);
+    put(".");
+    put(frac);
+    if (e != std::string_view::npos) {
+      put("E");
+      put(expSign);
+      put(expDigits);
+    }
+  } else {
+    std::string text(lit);  // strtod needs the whole literal, NUL-terminated
+    double v = std::strtod(text.c_str(), nullptr);
+    char buf[32];
+    if (std::isinf(v))
+      std::snprintf(buf, sizeof buf, "1e999");  // as far beyond the range as the literal
+    else
+      std::snprintf(buf, sizeof buf, "%.17g", v);
+    Append(r, buf);
+  }
+  s = r;
+}
+
 void W(std::string_view s) {
   if (opened) FileIO::WriteString(out, s);
 }
@@ -91,7 +167,10 @@ void WL(std::string_view s) {
   if (opened) FileIO::WriteLn(out);
 }
 
-bool Quiet() { return !opened || mute > 0; }
+// Instructions exist only inside $main: before its head (the declaration part,
+// where constant values and type bounds are evaluated) and while muted they
+// are dropped, and their temporaries are drawn all the same.
+bool Quiet() { return !opened || !inBody || mute > 0; }
 
 /// Writes one instruction line, two blanks and the pieces, gathered first so
 /// that it reaches the file in one piece (each piece is at most 63 characters).
@@ -242,6 +321,16 @@ void IntStr(std::int32_t n, Operand& s) {
 void NormInt(std::string_view lit, Operand& s) {
   lit = CutAtNul(lit);
   if (lit.empty() || (lit.back() != 'H' && lit.back() != 'h')) {
+    // A decimal literal stays as written where it fits; a longer one loses
+    // its leading zeros, and where even that does not fit it is written as
+    // its value modulo 2^64, which is how QBE reads any longer immediate.
+    if (lit.size() > OperandMax) lit = NoLeadingZeros(lit);
+    if (lit.size() > OperandMax) {
+      std::uint64_t v = 0;
+      for (char c : lit) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+      Decimal64(v, s);
+      return;
+    }
     Assign(lit, s);
     return;
   }
@@ -251,6 +340,11 @@ void NormInt(std::string_view lit, Operand& s) {
 }
 
 void NormReal(std::string_view lit, Operand& s) {
+  lit = CutAtNul(lit);
+  if (lit.size() + 2 > OperandMax) {
+    ShortReal(lit, s);
+    return;
+  }
   Operand r;
   Assign("d_", r);
   Append(r, lit);

@@ -32,14 +32,20 @@ void NewTemp(Operand& t);   ///< t := "%t" + number
 void NewLabel(Operand& l);  ///< l := "@L" + number
 void Remark(std::string_view text);
 /// While muted (a counter), instruction lines are dropped; temporaries are still drawn.
-/// Keeps the instructions of type bounds out of the data definitions.
+/// Before the head of $main every instruction line is dropped in the same way,
+/// so that none stands among the data definitions.
 void MuteEnter();
 void MuteExit();
 
 // ---- operand texts -----------------------------------------------------------
 
 void IntStr(std::int32_t n, Operand& s);
+/// The operand of a whole-number literal (its whole spelling): a decimal one
+/// as written where it fits an operand, else a shorter text of the value QBE
+/// reads from the whole spelling; a hexadecimal one as its 32-bit value.
 void NormInt(std::string_view lit, Operand& s);
+/// "d_" and the real literal, or where that does not fit a shorter text of
+/// the same value.
 void NormReal(std::string_view lit, Operand& s);
 /// The character after the opening quote; 0 for the empty literal.
 char CharVal(std::string_view text);

@@ -91,7 +91,13 @@ TEST(QbeGenText, NormInt) {
       {"0FFFFFFFFH", "-1"},
       {"100000000H", "0"},
       {"", ""},
-      {digits70, digits70.substr(0, 63)},
+      // Longer than an operand: without leading zeros, else the value modulo 2^64.
+      {digits70, "12452437124710337234"},
+      {std::string(70, '0') + "5", "5"},
+      {std::string(70, '0'), "0"},
+      {std::string(300, '0') + digits70.substr(0, 63), digits70.substr(0, 63)},
+      {std::string(64, '9'), "18446744073709551615"},
+      {std::string(70, '0') + "0FFH", "255"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lit);
@@ -105,7 +111,15 @@ TEST(QbeGenText, NormReal) {
   const std::string long70(70, '7');
   struct Case { std::string lit, want; };
   const Case cases[] = {
-      {"1.5", "d_1.5"}, {"12.E-3", "d_12.E-3"}, {"1.", "d_1."}, {long70, "d_" + long70.substr(0, 61)}};
+      {"1.5", "d_1.5"}, {"12.E-3", "d_12.E-3"}, {"1.", "d_1."},
+      // Longer than an operand: without the zeros that do not count, else
+      // the nearest double in 17 digits.
+      {std::string(70, '0') + "12.50" + std::string(70, '0'), "d_12.5"},
+      {"1." + std::string(70, '0') + "E-" + std::string(70, '0') + "3", "d_1.0E-3"},
+      {"1." + std::string(70, '0') + "E" + std::string(70, '0') + "2", "d_1.0E2"},
+      {std::string(70, '0') + "1." + std::string(70, '0'), "d_1.0"},
+      {long70 + ".0", "d_7.777777777777778e+69"},
+      {"1" + std::string(400, '0') + ".0", "d_1e999"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lit);
     Operand s;
@@ -487,6 +501,28 @@ TEST_F(QbeGenTest, MuteDropsInstructionsButDrawsNames) {
   QbeGen::LoadVar("A", false, t);
   QbeGen::EndModule();
   EXPECT_EQ(Body("Reset"), std::vector<std::string>{"  %t0 =w loadw $A"});
+}
+
+TEST_F(QbeGenTest, NoInstructionBeforeTheFunction) {
+  Operand t, l;
+  QbeGen::OpenModule("Decl");
+  QbeGen::DeclVar("i", SymTab::IntType());
+  QbeGen::LoadVar("i", false, t);
+  QbeGen::Op3("add", "%t1", t.View(), "1", false);
+  QbeGen::Cmp(0, "%t1", "2", t, false);
+  QbeGen::StoreVar("i", "1", false);
+  QbeGen::NewLabel(l);
+  QbeGen::EmitLabel(l.View());
+  QbeGen::Jnz(t.View(), l.View(), l.View());
+  QbeGen::DeclConst("C", "0", SymTab::IntType());
+  QbeGen::BeginBody();
+  QbeGen::LoadVar("C", false, t);
+  QbeGen::EndModule();
+  const std::vector<std::string> want = {
+      kHeader, "", "data $i = { w 0 }", "data $C = { w 0 }", "", "export function w $main() {", "@start",
+      "  %t2 =w loadw $C", "  ret 0", "}",
+  };
+  EXPECT_EQ(Lines("Decl"), want);
 }
 
 // ---- control flow ----------------------------------------------------------------

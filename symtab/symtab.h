@@ -1,6 +1,6 @@
 // SymTab: the one store of names and types of a compilation. A fixed table of
 // symbol entries (declared, imported, predefined names and the fields opened by
-// WITH) searched newest first; scope marks for WITH; the pending list that gives
+// WITH) searched newest first; scope marks for WITH, as many as it nests; the pending list that gives
 // a variable list its type; the type descriptors with record fields; and the
 // compatibility checks. Nothing here reports errors: failures are FALSE, -1
 // handles and -1 kinds, which the grammar turns into error numbers. A full
@@ -33,7 +33,6 @@ enum : std::int32_t {
 };
 
 constexpr std::uint32_t MaxSyms = 256;    ///< symbol entries
-constexpr std::uint32_t MaxMarks = 16;    ///< scope marks
 constexpr std::uint32_t MaxPend = 64;     ///< pending variable names
 constexpr std::uint32_t MaxTypes = 256;   ///< type descriptors
 constexpr std::uint32_t MaxFields = 512;  ///< record fields
@@ -60,6 +59,7 @@ void SetSymType(std::string_view name, TypeHandle t);
 std::int32_t SymKind(std::string_view name);
 /// Exact, case-sensitive comparison up to the first NUL.
 bool Equal(std::string_view a, std::string_view b);
+/// Opens a scope; scopes nest to any depth.
 void PushScope();
 /// Closes the innermost scope and forgets its entries.
 void PopScope();

@@ -260,10 +260,10 @@ TEST_F(SymTabTest, WithFieldHidesAModuleVariable) {
   EXPECT_FALSE(SymTab::Enter("x", SymTab::VarSym));
 }
 
-TEST_F(SymTabTest, ScopesDeeperThan16) {
+TEST_F(SymTabTest, ScopesHaveNoFixedDepth) {
   ASSERT_TRUE(SymTab::Enter("top", SymTab::VarSym));
   const std::uint32_t base = SymTab::SymCount();
-  constexpr int depth = 20;
+  constexpr int depth = 40;
   for (int lev = 1; lev <= depth; ++lev) {
     SymTab::PushScope();
     ASSERT_TRUE(SymTab::Enter("top", SymTab::FieldSym)) << "a new level hides outer names";
@@ -271,12 +271,12 @@ TEST_F(SymTabTest, ScopesDeeperThan16) {
     EXPECT_FALSE(SymTab::Enter(Name("s", lev), SymTab::VarSym));
   }
   EXPECT_EQ(SymTab::SymCount(), base + 2 * depth);
-  // The first pop takes the 16th mark; each later one cuts one scope early,
-  // until the marks run out: after pop j the scopes 1 .. 16-j remain.
+  // Each pop closes exactly the innermost scope: after pop j the scopes
+  // 1 .. depth-j remain.
   for (int j = 1; j <= depth; ++j) {
     SCOPED_TRACE(j);
     SymTab::PopScope();
-    const int kept = j < 16 ? 16 - j : 0;
+    const int kept = depth - j;
     EXPECT_EQ(SymTab::SymCount(), base + 2 * static_cast<std::uint32_t>(kept));
     if (kept > 0) {
       EXPECT_TRUE(SymTab::Lookup(Name("s", kept)));

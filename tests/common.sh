@@ -27,3 +27,23 @@ fail() {
   echo "FAIL ${subject:-}: $*"
   failures=$((failures + 1))
 }
+
+# find_qbe: prints the QBE tool as an absolute path: $QBE, then qbe on PATH,
+# then ../shared/tools/qbe from the project's root; prints nothing when there
+# is none. A $QBE that names no executable file is a failure (status 2), so
+# that a run that asks for QBE never skips its checks.
+find_qbe() {
+  local root shared
+  if [ -n "${QBE:-}" ]; then
+    program "$QBE" || { echo "QBE=$QBE is not an executable file" >&2; return 2; }
+    return 0
+  fi
+  if command -v qbe >/dev/null; then
+    program "$(command -v qbe)"
+    return 0
+  fi
+  root=$(cd "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)
+  shared=$root/../shared/tools/qbe
+  if [ -f "$shared" ] && [ -x "$shared" ]; then program "$shared"; fi
+  return 0
+}

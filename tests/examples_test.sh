@@ -8,9 +8,10 @@
 # that has gen/ and gen_qbe/ and must report "Parsed correctly" with exit
 # status 0, an empty standard error, a listing without errors and its output
 # file. tolvar's $main must return ExitCode. The regenerated module must
-# regenerate to itself and compile to the same IL as the example. Where the
-# QBE tool and a C compiler are on PATH, the program is also built and run,
-# and its exit status must be N.
+# regenerate to itself and compile to the same IL as the example. Where QBE
+# is found (find_qbe in common.sh), the program is also built with it and cc
+# and run, and its exit status must be N; without QBE that step says it was
+# skipped.
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
@@ -18,6 +19,7 @@ USAGE="TOLVAR BRENIC EXAMPLE.mod"
 [ $# -eq 3 ] || usage
 tolvar=$(program "$1")
 brenic=$(program "$2")
+qbe=$(find_qbe)
 [ -f "$3" ] || { echo "no example at '$3'" >&2; exit 2; }
 src=$3
 file=${src##*/}
@@ -88,21 +90,21 @@ if [ -f "$gen" ]; then
   fi
 fi
 
-# The whole road to a program, where the tools are at hand.
-if command -v qbe >/dev/null && command -v cc >/dev/null && [ -f "$ssa" ] && [ -n "$expected" ]; then
-  if qbe -o "$work/$module.s" "$ssa" && cc "$work/$module.s" -o "$work/$module"; then
+# The whole road to a program, where QBE is at hand.
+if [ -z "$qbe" ]; then
+  echo "skipped: the QBE run of $file (no QBE: \$QBE, qbe on PATH, ../shared/tools/qbe)"
+elif [ -f "$ssa" ] && [ -n "$expected" ]; then
+  if "$qbe" -o "$work/$module.s" "$ssa" && cc "$work/$module.s" -o "$work/$module"; then
     status=0
     "$work/$module" </dev/null >/dev/null || status=$?
     [ "$status" -eq "$expected" ] || fail "the program ended with status $status, expected $expected"
   else
     fail "qbe or cc refused gen_qbe/$module.ssa"
   fi
-else
-  echo "note: qbe or cc not on PATH; the program itself was not built and run"
 fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok $file (exit: $expected)"
+echo "ok $file (exit: $expected${qbe:+, the program built by QBE agrees})"

@@ -11,7 +11,23 @@
   il_check.py gm2 TOLVAR FILE.mod...     as exits, and also builds the source
                                          with GNU Modula-2 and compares the
                                          exit status of that program
+  il_check.py table TOLVAR FILE...       each line of FILE is one module,
+                                         marked "(* exit: N *)" (run as by
+                                         exits) or "(* error: MESSAGE *)"
+                                         (tolvar must list that error)
+  il_check.py qbe DIR                    every DIR/x.ssa whose x.out ends in
+                                         "Parsed correctly" through QBE; where
+                                         x.status exists, the program is
+                                         linked, run and its status compared
+                                         (UPDATE=1 writes x.status for every
+                                         case whose $main returns ExitCode)
   il_check.py selftest                   the checks against known-bad IL
+
+QBE is found as $QBE, then qbe on PATH, then ../shared/tools/qbe from the
+project's root. Where it is found, exits, gm2 and table also build every
+program with QBE and cc and compare its exit status; without it they say so
+and the qbe command reports itself skipped (status 77). A $QBE that names no
+executable file is a failure, never a skip.
 
 The structural check covers the IL subset tolvar writes: data definitions
 before one exported function $main; instructions only inside it; each
@@ -438,7 +454,71 @@ def run(prog, limit=STEP_LIMIT):
 # ---- sources with expected results ------------------------------------------------
 
 
+# ---- QBE, the real judge -------------------------------------------------------------
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SKIP = 77
+
+
+def find_qbe():
+    """Returns (path or None, error): $QBE, then qbe on PATH, then
+    ../shared/tools/qbe from the project's root."""
+    named = os.environ.get("QBE")
+    if named:
+        path = os.path.abspath(named)
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return path, None
+        return None, "QBE=%s is not an executable file" % named
+    on_path = shutil.which("qbe")
+    if on_path:
+        return os.path.abspath(on_path), None
+    shared = os.path.normpath(os.path.join(ROOT, "..", "shared", "tools", "qbe"))
+    if os.path.isfile(shared) and os.access(shared, os.X_OK):
+        return shared, None
+    return None, None
+
+
+def qbe_compile(qbe, ssa, work):
+    """Runs QBE on the file ssa; returns (assembly path or None, diagnostics)."""
+    asm = os.path.join(work, os.path.basename(ssa) + ".s")
+    res = subprocess.run([qbe, "-o", asm, ssa], capture_output=True, text=True, timeout=60)
+    return (asm if res.returncode == 0 else None), res.stdout + res.stderr
+
+
+def qbe_status(qbe, il, work):
+    """Builds the IL text il with QBE and cc and runs the program; returns
+    (exit status or None, message)."""
+    work = os.path.join(work, "qbe")
+    os.makedirs(work, exist_ok=True)
+    ssa = os.path.join(work, "prog.ssa")
+    with open(ssa, "w", encoding="utf-8") as f:
+        f.write(il)
+    asm, diag = qbe_compile(qbe, ssa, work)
+    if asm is None:
+        return None, "QBE refused the IL:\n" + diag
+    exe = os.path.join(work, "prog")
+    res = subprocess.run(["cc", asm, "-o", exe], capture_output=True, text=True, timeout=120)
+    if res.returncode != 0:
+        return None, "cc refused QBE's output:\n" + res.stdout + res.stderr
+    try:
+        return subprocess.run([exe], cwd=work, capture_output=True, timeout=60).returncode, None
+    except subprocess.TimeoutExpired:
+        return None, "the program built by QBE did not end"
+
+
+def qbe_or_fail():
+    """The QBE tool, or None with a note; (None, True) when $QBE is wrong."""
+    qbe, err = find_qbe()
+    if err:
+        print("FAIL: " + err)
+        return None, True
+    if qbe is None:
+        print("skipped: the QBE run of these programs (no QBE: $QBE, qbe on PATH, ../shared/tools/qbe)")
+    return qbe, False
+
+
 EXIT_RE = re.compile(r"\(\*\s*exit:\s*(-?[0-9]+)\s*\*\)")
+ERROR_RE = re.compile(r"\(\*\s*error:\s*(.*?)\s*\*\)")
 NO_GM2_RE = re.compile(r"\(\*\s*gm2:\s*no\b")
 
 
@@ -456,8 +536,9 @@ def compile_tolvar(tolvar, src, work):
     return res.stdout, il
 
 
-def interpret_source(tolvar, src, work):
-    """Compiles, checks and runs one source; returns (result, message)."""
+def interpret_source(tolvar, src, work, qbe=None):
+    """Compiles, checks and runs one source, and where qbe is given builds
+    and runs it with QBE too; returns (result, message)."""
     out, il = compile_tolvar(tolvar, src, work)
     if not out.endswith("Parsed correctly"):
         return None, "not parsed correctly"
@@ -467,9 +548,16 @@ def interpret_source(tolvar, src, work):
     if prog.errors:
         return None, "invalid IL: " + "; ".join(prog.errors[:5])
     try:
-        return run(prog), None
+        got = run(prog)
     except Trap as t:
         return None, "run stopped: %s" % t
+    if qbe:
+        status, msg = qbe_status(qbe, il, work)
+        if msg:
+            return None, msg
+        if status != got & 0xFF:
+            return None, "QBE's program exits with %d, the interpreted IL with %d" % (status, got & 0xFF)
+    return got, None
 
 
 def sources_with_exit(paths):
@@ -527,6 +615,9 @@ def gm2_build(src_text, name, work):
 
 
 def cmd_exits(tolvar, paths, with_gm2):
+    qbe, bad = qbe_or_fail()
+    if bad:
+        return 1
     failures, count = 0, 0
     for src, text, expected in sources_with_exit(paths):
         if with_gm2 and NO_GM2_RE.search(text):
@@ -534,7 +625,7 @@ def cmd_exits(tolvar, paths, with_gm2):
         count += 1
         base = os.path.basename(src)
         with tempfile.TemporaryDirectory() as work:
-            got, msg = interpret_source(tolvar, src, work)
+            got, msg = interpret_source(tolvar, src, work, qbe)
             if msg:
                 print("FAIL %s: %s" % (base, msg))
                 failures += 1
@@ -543,8 +634,9 @@ def cmd_exits(tolvar, paths, with_gm2):
                 print("FAIL %s: $main returns %d, the source expects %d" % (base, got, expected))
                 failures += 1
                 continue
+            judges = " (QBE agrees)" if qbe else ""
             if not with_gm2:
-                print("ok %s: %d" % (base, got))
+                print("ok %s: %d%s" % (base, got, judges))
                 continue
             gsrc = gm2_source(text)
             if gsrc is None:
@@ -561,10 +653,49 @@ def cmd_exits(tolvar, paths, with_gm2):
                 print("FAIL %s: gm2's program exits with %d, the IL with %d" % (base, status, got & 0xFF))
                 failures += 1
             else:
-                print("ok %s: %d (gm2 agrees)" % (base, got))
+                print("ok %s: %d (gm2 agrees)%s" % (base, got, judges))
     if count == 0:
         print("FAIL: no source with an exit comment")
         return 1
+    print("%d programs run%s, %d failures" % (count, " with QBE" if qbe else "", failures))
+    return 1 if failures else 0
+
+
+def cmd_table(tolvar, files):
+    """One module per line; "(* exit: N *)" rows go to cmd_exits, "(* error:
+    MESSAGE *)" rows must be refused by tolvar with MESSAGE in the listing."""
+    failures = 0
+    with tempfile.TemporaryDirectory() as rows:
+        runs = []
+        for path in files:
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            for n, line in enumerate(lines, 1):
+                if not line.strip() or line.startswith("#"):
+                    continue
+                src = os.path.join(rows, "%s_%d.mod" % (os.path.basename(path).split(".")[0], n))
+                with open(src, "w", encoding="utf-8") as f:
+                    f.write(line + "\n")
+                err = ERROR_RE.search(line)
+                if EXIT_RE.search(line):
+                    runs.append(src)
+                elif not err:
+                    print("FAIL %s:%d: neither an exit nor an error comment" % (path, n))
+                    failures += 1
+                    continue
+                else:
+                    with tempfile.TemporaryDirectory() as work:
+                        out, _ = compile_tolvar(tolvar, src, work)
+                        lst = os.path.join(work, os.path.basename(src)[:-4] + ".LST")
+                        listing = open(lst, encoding="utf-8", errors="replace").read() \
+                            if os.path.isfile(lst) else ""
+                    if out.endswith("Parsed correctly") or ("^ " + err.group(1)) not in listing:
+                        print("FAIL %s:%d: error %s expected:\n%s\n%s" % (path, n, err.group(1), line, listing))
+                        failures += 1
+                    else:
+                        print("ok %s:%d: error %s" % (os.path.basename(path), n, err.group(1)))
+        if runs and cmd_exits(tolvar, runs, False):
+            failures += 1
     return 1 if failures else 0
 
 
@@ -585,6 +716,76 @@ def cmd_golden(folder):
             bad += 1
     print("%d error-free golden IL files checked, %d invalid" % (checked, bad))
     return 1 if bad or checked == 0 else 0
+
+
+def cmd_qbe(folder):
+    """Every error-free golden IL file through QBE; programs with a .status run."""
+    qbe, err = find_qbe()
+    if err:
+        print("FAIL: " + err)
+        return 1
+    if qbe is None:
+        print("skipped: qbe.golden, no QBE ($QBE, qbe on PATH, ../shared/tools/qbe)")
+        return SKIP
+    update = os.environ.get("UPDATE") == "1"
+    files, ran, bad = 0, 0, 0
+    for entry in sorted(os.listdir(folder)):
+        if not entry.endswith(".ssa"):
+            continue
+        stem = os.path.join(folder, entry[:-4])
+        try:
+            with open(stem + ".out", encoding="utf-8", errors="replace") as f:
+                if not f.read().endswith("Parsed correctly"):
+                    continue
+        except OSError:
+            continue
+        files += 1
+        with open(stem + ".ssa", encoding="utf-8") as f:
+            il = f.read()
+        with tempfile.TemporaryDirectory() as work:
+            asm, diag = qbe_compile(qbe, stem + ".ssa", work)
+            if asm is None:
+                print("FAIL %s: QBE refused the IL:\n%s" % (entry, diag))
+                bad += 1
+                continue
+            returns_exit = "  ret %ec\n" in il
+            has_status = os.path.exists(stem + ".status")
+            if not returns_exit and not has_status:
+                continue
+            if not returns_exit:
+                print("FAIL %s: a .status but $main does not return ExitCode" % entry)
+                bad += 1
+                continue
+            status, msg = qbe_status(qbe, il, work)
+            if msg:
+                print("FAIL %s: %s" % (entry, msg))
+                bad += 1
+                continue
+            ran += 1
+            try:
+                interpreted = run(parse(il)) & 0xFF
+            except Trap as t:
+                interpreted = "a stop (%s)" % t
+            if interpreted != status:
+                print("FAIL %s: the program exits with %d, the interpreted IL with %s" % (entry, status, interpreted))
+                bad += 1
+                continue
+            if update:
+                with open(stem + ".status", "w", encoding="utf-8") as f:
+                    f.write("%d\n" % status)
+                continue
+            if not has_status:
+                print("FAIL %s: $main returns ExitCode but there is no %s.status (UPDATE=1 writes it)"
+                      % (entry, entry[:-4]))
+                bad += 1
+                continue
+            with open(stem + ".status", encoding="utf-8") as f:
+                expected = f.read().strip()
+            if expected != str(status):
+                print("FAIL %s: the program exits with %d, %s.status says %s" % (entry, status, entry[:-4], expected))
+                bad += 1
+    print("%d error-free golden IL files through QBE, %d programs run, %d failures" % (files, ran, bad))
+    return 1 if bad or files == 0 else 0
 
 
 # ---- the checks on known-bad IL --------------------------------------------------------
@@ -709,6 +910,10 @@ def main(argv):
             print("FAIL: gm2 is not installed (apt-get install gm2)")
             return 1
         return cmd_exits(os.path.abspath(args[0]), args[1:], cmd == "gm2")
+    if cmd == "table" and len(args) >= 2:
+        return cmd_table(os.path.abspath(args[0]), args[1:])
+    if cmd == "qbe" and len(args) == 1:
+        return cmd_qbe(args[0])
     if cmd == "selftest" and not args:
         return cmd_selftest()
     print(__doc__)

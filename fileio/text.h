@@ -38,7 +38,7 @@ template <std::size_t N>
 void Assign(std::string_view src, Text<N>& dst) {
   src = CutAtNul(src);
   std::size_t n = src.size() < N - 1 ? src.size() : N - 1;
-  std::memmove(dst.s, src.data(), n);  // src may lie inside dst
+  if (n > 0) std::memmove(dst.s, src.data(), n);  // src may lie inside dst; an empty view may have no data
   dst.s[n] = '\0';
 }
 
@@ -50,6 +50,6 @@ void Append(Text<N>& dst, std::string_view src) {
   if (len >= N) len = N - 1;  // a full array without NUL: keep N-1 and end it
   std::size_t room = N - 1 - len;
   std::size_t n = src.size() < room ? src.size() : room;
-  std::memmove(dst.s + len, src.data(), n);
+  if (n > 0) std::memmove(dst.s + len, src.data(), n);
   dst.s[len + n] = '\0';
 }

@@ -1,5 +1,6 @@
 #include "frontend/errors.h"
 
+#include <cstring>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -64,12 +65,34 @@ constexpr NumberedMessage numbered[] = {
 };
 constexpr std::int32_t ScalarSubsetError = 230;
 
+// A listed line ends at a CR, LF, NUL or byte 26. Most sources hold only LF
+// among these, so the search for a line end is memchr for LF as long as no
+// other ender lies ahead; `other` is the position of the next CR, NUL or 26 at
+// or after the search (the source's length when none is left).
+struct LineEnds {
+  std::int32_t other = -1;  // -1: not yet searched
+};
+
+// The position of the first CR, NUL or 26 in rest, or rest's size.
+std::size_t OtherEnd(std::string_view rest) {
+  std::size_t n = rest.size();
+  for (char c : {'\r', '\0', static_cast<char>(26)}) {
+    const void* hit = n == 0 ? nullptr : std::memchr(rest.data(), c, n);
+    if (hit != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data());
+  }
+  return n;
+}
+
 // Reads the line at pos; a CR, LF or NUL ends it and is consumed. eof: nothing
 // was taken and the end of the source was met.
-void GetLine(std::int32_t& pos, Line& text, bool& eof) {
+void GetLine(std::int32_t& pos, Line& text, bool& eof, LineEnds& ends) {
   std::string_view rest = Scanner::Slice(pos, Scanner::InputLen());
-  std::size_t n = 0;
-  while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n' && rest[n] != '\0' && rest[n] != 26) ++n;
+  if (ends.other < pos) ends.other = pos + static_cast<std::int32_t>(OtherEnd(rest));
+  // No CR, NUL or 26 lies before ends.other: the line ends at the first LF
+  // before it, or else at it.
+  auto n = static_cast<std::size_t>(ends.other - pos);
+  const void* lf = n == 0 ? nullptr : std::memchr(rest.data(), '\n', n);
+  if (lf != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
   char c = n < rest.size() ? Scanner::CharAt(pos + static_cast<std::int32_t>(n)) : '\0';
   text.start = pos;
   text.len = static_cast<std::int32_t>(n);
@@ -80,6 +103,65 @@ void GetLine(std::int32_t& pos, Line& text, bool& eof) {
     Extra = 0;
   }
 }
+
+// The numbered source lines, gathered in blocks: each line is its number
+// right-aligned in five positions (wider when it has more digits), two blanks,
+// its text and a line end. The number is kept as decimal digits and counted
+// up in place.
+class Numbered {
+ public:
+  explicit Numbered(FileIO::File f) : dest(f) {}
+  // Adds the next line; the first call numbers it 1.
+  void Add(std::string_view s) {
+    Count();
+    std::size_t w = sizeof digits - first;
+    std::size_t pad = w < 5 ? 5 - w : 0;
+    if (n + pad + w + 2 + s.size() + 1 > sizeof block) {
+      Flush();
+      if (pad + w + 2 + s.size() + 1 > sizeof block) {  // a line longer than the block
+        Put("     ", pad);
+        Put(digits + first, w);
+        Put("  ", 2);
+        Flush();
+        FileIO::WriteString(dest, s);
+        FileIO::WriteLn(dest);
+        return;
+      }
+    }
+    Put("     ", pad);
+    Put(digits + first, w);
+    Put("  ", 2);
+    Put(s.data(), s.size());
+    block[n++] = '\n';
+  }
+  // Writes what is gathered.
+  void Flush() {
+    if (n > 0) FileIO::WriteString(dest, std::string_view(block, n));
+    n = 0;
+  }
+
+ private:
+  void Count() {
+    std::size_t i = sizeof digits;
+    while (i > first && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > first) {
+      ++digits[i - 1];
+    } else {
+      digits[--first] = '1';
+    }
+  }
+  void Put(const char* p, std::size_t k) {
+    if (k > 0) std::memcpy(block + n, p, k);
+    n += k;
+  }
+
+  static constexpr std::size_t BlockSize = 16384;
+  char block[BlockSize];
+  std::size_t n = 0;
+  char digits[10];
+  std::size_t first = sizeof digits;  // digits[first..] is the number; none before the first line
+  FileIO::File dest;
+};
 
 // A marker's padding ends at this column. On longer lines the caret of a later
 // error stands here: without the cap, one long line with an error every two
@@ -140,22 +222,25 @@ void PrintListing() {
   std::size_t cur = 0;
   Line text;
   bool eof = false;
-  GetLine(pos, text, eof);
+  LineEnds ends;
+  Numbered out(f);
+  GetLine(pos, text, eof, ends);
   std::int32_t lnr = 1;
   std::int32_t count = 0;
   while (!eof) {
-    FileIO::WriteInt(f, lnr, 5);
-    FileIO::WriteString(f, "  ");
-    FileIO::WriteString(f, Scanner::Slice(text.start, text.len));
-    FileIO::WriteLn(f);
-    while (cur < errs.size() && errs[cur].line == lnr) {
-      PrintErr(text, errs[cur].nr, errs[cur].col);
-      ++count;
-      ++cur;
+    out.Add(Scanner::Slice(text.start, text.len));
+    if (cur < errs.size() && errs[cur].line == lnr) {
+      out.Flush();
+      do {
+        PrintErr(text, errs[cur].nr, errs[cur].col);
+        ++count;
+        ++cur;
+      } while (cur < errs.size() && errs[cur].line == lnr);
     }
-    GetLine(pos, text, eof);
+    GetLine(pos, text, eof, ends);
     ++lnr;
   }
+  out.Flush();
   if (cur < errs.size()) {
     FileIO::WriteInt(f, lnr, 5);
     FileIO::WriteLn(f);

@@ -244,7 +244,8 @@ TEST_F(SymTabTest, FindGivesTheRowTheNameQueriesAnswerFrom) {
   TypeHandle r = Record({{{"x", "y"}, SymTab::RealType()}});
   ASSERT_TRUE(SymTab::PushRecord(r));
   const std::string_view names[] = {
-      "x", "y", "INTEGER", "NIL", "TRUE", long70, long70.substr(0, 63), long70.substr(0, 62),
+      "x", "y", "INTEGER", "NIL", "TRUE", long70, std::string_view(long70).substr(0, 63),
+      std::string_view(long70).substr(0, 62),
       "x\0q"sv, "undeclared", "", "X",
   };
   for (std::string_view n : names) {

@@ -42,12 +42,13 @@ enum : unsigned char {
   Letter,
   Digit,
   Single,      // a one-character token with no longer token starting with it
+  Paren,       // "(": a left parenthesis or the start of a comment
   End,         // NUL or 26: the end of the source
 };
 
 struct ClassTable {
   unsigned char cls[256];
-  signed char single[256];  // the token code of a Single character
+  signed char single[256];  // the token code of a Single character and of "("
 };
 
 constexpr ClassTable BuildClasses() {
@@ -75,6 +76,7 @@ constexpr ClassTable BuildClasses() {
     t.cls[static_cast<unsigned char>(s.c)] = Single;
     t.single[static_cast<unsigned char>(s.c)] = static_cast<signed char>(s.code);
   }
+  t.cls[static_cast<unsigned char>('(')] = Paren;
   return t;
 }
 
@@ -98,7 +100,7 @@ inline void PassCh() {
 
 // Skips the comment that starts at bp with "(*". Comments nest. A comment
 // still open at the end of input stops on the end.
-void Comment() {
+[[gnu::noinline]] void Comment() {
   bp += 2;
   int level = 1;
   for (;;) {
@@ -348,7 +350,7 @@ int Get() {
     while ((cls = ClassOf(bp)) == Blank) ++bp;
     if (cls == LineEnd) {
       PassCh();
-    } else if (buf[bp] == '(' && buf[bp + 1] == '*') {
+    } else if (cls == Paren && buf[bp + 1] == '*') {
       Comment();
     } else {
       break;
@@ -369,6 +371,7 @@ int Get() {
       nextLen = bp - bp0;
       return CheckLiteral(bp0);
     case Single:
+    case Paren:
       nextLen = 1;
       return classes.single[static_cast<unsigned char>(buf[bp++])];
     case End:

@@ -172,9 +172,11 @@ inline bool Same(const char* a, const char* b, std::size_t n) {
 
 // The identifier just scanned (bp0, nextLen) is a keyword or stays an identifier.
 // Its characters are letters and digits, so the buffer holds them as scanned.
+// Every keyword starts with a capital, so a name that starts with a small
+// letter needs no search.
 int CheckLiteral(std::int32_t bp0) {
-  if (nextLen < KwMinLen || nextLen > KwMaxLen) return Tok::ident;
   const char* text = buf + bp0;
+  if (nextLen < KwMinLen || nextLen > KwMaxLen || text[0] > 'Z') return Tok::ident;
   auto n = static_cast<std::size_t>(nextLen);
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {

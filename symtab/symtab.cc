@@ -51,12 +51,19 @@ Keyed KeyOf(std::string_view name) {
   return {name.substr(0, i), (h ^ (h >> 15)) & (Buckets - 1)};
 }
 
+// The n characters at a and b are the same. Names are short: a loop costs
+// less than a call of memcmp.
+bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 /// Row of the newest entry with this key, -1 when there is none.
 std::int32_t FindKey(const Keyed& key) {
   for (std::uint32_t r = head[key.bucket]; r != 0; r = older[r - 1]) {
     const Sym& s = syms[r - 1];
-    if (s.len == key.text.size() && std::memcmp(s.name.s, key.text.data(), s.len) == 0)
-      return static_cast<std::int32_t>(r - 1);
+    if (s.len == key.text.size() && Same(s.name.s, key.text.data(), s.len)) return static_cast<std::int32_t>(r - 1);
   }
   return -1;
 }

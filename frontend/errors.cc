@@ -65,73 +65,83 @@ constexpr NumberedMessage numbered[] = {
 };
 constexpr std::int32_t ScalarSubsetError = 230;
 
-// A listed line ends at a CR, LF, NUL or byte 26. Most sources hold only LF
-// among these, so the search for a line end is memchr for LF as long as no
-// other ender lies ahead; `other` is the position of the next CR, NUL or 26 at
-// or after the search (the source's length when none is left).
-struct LineEnds {
-  std::int32_t other = -1;  // -1: not yet searched
+// The lines of the loaded source, one after the other. A line ends at a CR,
+// LF, NUL or byte 26, which is consumed with it (CR LF as one). Most sources
+// hold only LF among these, so a line end is found with memchr for LF as long
+// as no other ender lies ahead; `other` is the position of the next CR, NUL or
+// 26 at or after the search (the source's length when none is left).
+class Lines {
+ public:
+  Lines() : src(Scanner::Slice(0, Scanner::InputLen())), other(OtherEnd(src)) {}
+  // Reads the next line. eof: nothing was taken and the end of the source was met.
+  void Next(Line& text, bool& eof) {
+    std::string_view rest = pos < src.size() ? src.substr(pos) : std::string_view();
+    if (other < pos) other = pos + OtherEnd(rest);
+    // No CR, NUL or 26 lies before other: the line ends at the first LF
+    // before it, or else at it.
+    std::size_t n = other - pos;
+    const void* lf = n == 0 ? nullptr : std::memchr(rest.data(), '\n', n);
+    if (lf != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
+    char c = n < rest.size() ? rest[n] : '\0';
+    text.start = static_cast<std::int32_t>(pos);
+    text.len = static_cast<std::int32_t>(n);
+    pos += n + 1;
+    eof = n == 0 && (c == '\0' || c == 26);
+    if (c == '\r' && pos < src.size() && src[pos] == '\n') {
+      ++pos;
+      Extra = 0;
+    }
+  }
+  // The characters of a line read by Next.
+  std::string_view View(const Line& text) const {
+    return src.substr(static_cast<std::size_t>(text.start), static_cast<std::size_t>(text.len));
+  }
+
+ private:
+  // The position of the first CR, NUL or 26 in rest, or rest's size.
+  static std::size_t OtherEnd(std::string_view rest) {
+    std::size_t n = rest.size();
+    for (char c : {'\r', '\0', static_cast<char>(26)}) {
+      const void* hit = n == 0 ? nullptr : std::memchr(rest.data(), c, n);
+      if (hit != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data());
+    }
+    return n;
+  }
+
+  std::string_view src;
+  std::size_t other;  // searched again once pos has passed it
+  std::size_t pos = 0;
 };
-
-// The position of the first CR, NUL or 26 in rest, or rest's size.
-std::size_t OtherEnd(std::string_view rest) {
-  std::size_t n = rest.size();
-  for (char c : {'\r', '\0', static_cast<char>(26)}) {
-    const void* hit = n == 0 ? nullptr : std::memchr(rest.data(), c, n);
-    if (hit != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data());
-  }
-  return n;
-}
-
-// Reads the line at pos; a CR, LF or NUL ends it and is consumed. eof: nothing
-// was taken and the end of the source was met.
-void GetLine(std::int32_t& pos, Line& text, bool& eof, LineEnds& ends) {
-  std::string_view rest = Scanner::Slice(pos, Scanner::InputLen());
-  if (ends.other < pos) ends.other = pos + static_cast<std::int32_t>(OtherEnd(rest));
-  // No CR, NUL or 26 lies before ends.other: the line ends at the first LF
-  // before it, or else at it.
-  auto n = static_cast<std::size_t>(ends.other - pos);
-  const void* lf = n == 0 ? nullptr : std::memchr(rest.data(), '\n', n);
-  if (lf != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
-  char c = n < rest.size() ? Scanner::CharAt(pos + static_cast<std::int32_t>(n)) : '\0';
-  text.start = pos;
-  text.len = static_cast<std::int32_t>(n);
-  pos += text.len + 1;
-  eof = text.len == 0 && c == '\0';
-  if (c == '\r' && Scanner::CharAt(pos) == '\n') {
-    ++pos;
-    Extra = 0;
-  }
-}
 
 // The numbered source lines, gathered in blocks: each line is its number
 // right-aligned in five positions (wider when it has more digits), two blanks,
-// its text and a line end. The number is kept as decimal digits and counted
-// up in place.
+// its text and a line end. The number is kept as decimal digits, counted up in
+// place in front of the two blanks.
 class Numbered {
  public:
-  explicit Numbered(FileIO::File f) : dest(f) {}
+  explicit Numbered(FileIO::File f) : dest(f) {
+    std::memset(prefix, ' ', sizeof prefix);
+  }
   // Adds the next line; the first call numbers it 1.
   void Add(std::string_view s) {
     Count();
-    std::size_t w = sizeof digits - first;
-    std::size_t pad = w < 5 ? 5 - w : 0;
-    if (n + pad + w + 2 + s.size() + 1 > sizeof block) {
+    std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
+    std::size_t w = PrefixEnd - from;
+    if (n + CopySize + s.size() + 1 > sizeof block) {
       Flush();
-      if (pad + w + 2 + s.size() + 1 > sizeof block) {  // a line longer than the block
-        Put("     ", pad);
-        Put(digits + first, w);
-        Put("  ", 2);
-        Flush();
+      if (CopySize + s.size() + 1 > sizeof block) {  // a line longer than the block
+        FileIO::WriteString(dest, std::string_view(prefix + from, w));
         FileIO::WriteString(dest, s);
         FileIO::WriteLn(dest);
         return;
       }
     }
-    Put("     ", pad);
-    Put(digits + first, w);
-    Put("  ", 2);
-    Put(s.data(), s.size());
+    // The prefix is copied as a whole CopySize bytes, a copy of fixed size
+    // that needs no call; the bytes past its end are overwritten by the text.
+    std::memcpy(block + n, prefix + from, CopySize);
+    n += w;
+    if (!s.empty()) std::memcpy(block + n, s.data(), s.size());
+    n += s.size();
     block[n++] = '\n';
   }
   // Writes what is gathered.
@@ -142,24 +152,23 @@ class Numbered {
 
  private:
   void Count() {
-    std::size_t i = sizeof digits;
-    while (i > first && digits[i - 1] == '9') digits[--i] = '0';
+    std::size_t i = NumEnd;
+    while (i > first && prefix[i - 1] == '9') prefix[--i] = '0';
     if (i > first) {
-      ++digits[i - 1];
+      ++prefix[i - 1];
     } else {
-      digits[--first] = '1';
+      prefix[--first] = '1';
     }
-  }
-  void Put(const char* p, std::size_t k) {
-    if (k > 0) std::memcpy(block + n, p, k);
-    n += k;
   }
 
   static constexpr std::size_t BlockSize = 16384;
+  static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
+  static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
+  static constexpr std::size_t CopySize = 16;           // at least PrefixEnd
   char block[BlockSize];
   std::size_t n = 0;
-  char digits[10];
-  std::size_t first = sizeof digits;  // digits[first..] is the number; none before the first line
+  char prefix[PrefixEnd + CopySize];  // blanks, then the digits prefix[first..NumEnd), then two blanks
+  std::size_t first = NumEnd;         // no digits before the first line
   FileIO::File dest;
 };
 
@@ -218,17 +227,16 @@ void PrintListing() {
   FileIO::WriteString(f, "Listing:");
   FileIO::WriteLn(f);
   FileIO::WriteLn(f);
-  std::int32_t pos = 0;
   std::size_t cur = 0;
   Line text;
   bool eof = false;
-  LineEnds ends;
+  Lines lines;
   Numbered out(f);
-  GetLine(pos, text, eof, ends);
+  lines.Next(text, eof);
   std::int32_t lnr = 1;
   std::int32_t count = 0;
   while (!eof) {
-    out.Add(Scanner::Slice(text.start, text.len));
+    out.Add(lines.View(text));
     if (cur < errs.size() && errs[cur].line == lnr) {
       out.Flush();
       do {
@@ -237,7 +245,7 @@ void PrintListing() {
         ++cur;
       } while (cur < errs.size() && errs[cur].line == lnr);
     }
-    GetLine(pos, text, eof, ends);
+    lines.Next(text, eof);
     ++lnr;
   }
   out.Flush();

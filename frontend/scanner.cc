@@ -341,8 +341,8 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   s[n] = '\0';
 }
 
-// Scans the next token. The common tokens (names, keywords and the
-// one-character symbols) are read here by their class; the rest go through
+// Scans the next token. The common tokens (names, keywords, decimal numbers
+// and the one-character symbols) are read here by their class; the rest go through
 // Rest. Every token leaves bp on the character after it, and line ends are
 // counted as the blanks, comments and strings before the next token are
 // passed.
@@ -372,6 +372,17 @@ int Get() {
       while (IsLetterOrDigit(ClassOf(bp)));
       nextLen = bp - bp0;
       return CheckLiteral(bp0);
+    case Digit: {
+      // A decimal number: digits followed by nothing that continues a
+      // number (a dot, a hex digit or H). Anything else goes to Rest.
+      std::int32_t p = bp + 1;
+      while (ClassOf(p) == Digit) ++p;
+      unsigned char c = static_cast<unsigned char>(buf[p]);
+      if (c == '.' || IsHexLetter(c) || c == 'H') return Rest();
+      bp = p;
+      nextLen = p - bp0;
+      return Tok::number;
+    }
     case Single:
     case Paren:
       nextLen = 1;

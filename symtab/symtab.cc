@@ -78,7 +78,7 @@ void CutBack(std::uint32_t row) {
 
 bool DupInLevel(std::string_view key) {
   for (std::uint32_t i = nSyms; i-- > 0 && syms[i].level == curLev;) {
-    if (syms[i].name.View() == key) return true;
+    if (syms[i].len == key.size() && Same(syms[i].name.s, key.data(), key.size())) return true;
   }
   return false;
 }

@@ -1,7 +1,5 @@
 #include "frontend/scanner.h"
 
-#include <cstring>
-
 #include "frontend/tokens.h"
 
 namespace Scanner {

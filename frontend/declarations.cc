@@ -147,12 +147,13 @@ void QualIdent(TypeHandle& t) {
   Ident name;
   GetIdent(name);
   t = -1;
-  if (!SymTab::Lookup(name.View())) {
+  std::int32_t row = SymTab::Find(name.View());
+  if (row < 0) {
     SemError(201);
   } else {
-    std::int32_t k = SymTab::SymKind(name.View());
+    std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::TypeSym || k == SymTab::PredefSym || k == SymTab::ImportSym)
-      t = SymTab::SymType(name.View());
+      t = SymTab::TypeOf(row);
     else
       SemError(221);
   }

@@ -1,5 +1,6 @@
 #include "frontend/errors.h"
 
+#include <cstring>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -64,22 +65,112 @@ constexpr NumberedMessage numbered[] = {
 };
 constexpr std::int32_t ScalarSubsetError = 230;
 
-// Reads the line at pos; a CR, LF or NUL ends it and is consumed. eof: nothing
-// was taken and the end of the source was met.
-void GetLine(std::int32_t& pos, Line& text, bool& eof) {
-  std::string_view rest = Scanner::Slice(pos, Scanner::InputLen());
-  std::size_t n = 0;
-  while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n' && rest[n] != '\0' && rest[n] != 26) ++n;
-  char c = n < rest.size() ? Scanner::CharAt(pos + static_cast<std::int32_t>(n)) : '\0';
-  text.start = pos;
-  text.len = static_cast<std::int32_t>(n);
-  pos += text.len + 1;
-  eof = text.len == 0 && c == '\0';
-  if (c == '\r' && Scanner::CharAt(pos) == '\n') {
-    ++pos;
-    Extra = 0;
+// The lines of the loaded source, one after the other. A line ends at a CR,
+// LF, NUL or byte 26, which is consumed with it (CR LF as one). Most sources
+// hold only LF among these, so a line end is found with memchr for LF as long
+// as no other ender lies ahead; `other` is the position of the next CR, NUL or
+// 26 at or after the search (the source's length when none is left).
+class Lines {
+ public:
+  Lines() : src(Scanner::Slice(0, Scanner::InputLen())), other(OtherEnd(src)) {}
+  // Reads the next line. eof: nothing was taken and the end of the source was met.
+  void Next(Line& text, bool& eof) {
+    std::string_view rest = pos < src.size() ? src.substr(pos) : std::string_view();
+    if (other < pos) other = pos + OtherEnd(rest);
+    // No CR, NUL or 26 lies before other: the line ends at the first LF
+    // before it, or else at it.
+    std::size_t n = other - pos;
+    const void* lf = n == 0 ? nullptr : std::memchr(rest.data(), '\n', n);
+    if (lf != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
+    char c = n < rest.size() ? rest[n] : '\0';
+    text.start = static_cast<std::int32_t>(pos);
+    text.len = static_cast<std::int32_t>(n);
+    pos += n + 1;
+    eof = n == 0 && (c == '\0' || c == 26);
+    if (c == '\r' && pos < src.size() && src[pos] == '\n') {
+      ++pos;
+      Extra = 0;
+    }
   }
-}
+  // The characters of a line read by Next.
+  std::string_view View(const Line& text) const {
+    return src.substr(static_cast<std::size_t>(text.start), static_cast<std::size_t>(text.len));
+  }
+
+ private:
+  // The position of the first CR, NUL or 26 in rest, or rest's size.
+  static std::size_t OtherEnd(std::string_view rest) {
+    std::size_t n = rest.size();
+    for (char c : {'\r', '\0', static_cast<char>(26)}) {
+      const void* hit = n == 0 ? nullptr : std::memchr(rest.data(), c, n);
+      if (hit != nullptr) n = static_cast<std::size_t>(static_cast<const char*>(hit) - rest.data());
+    }
+    return n;
+  }
+
+  std::string_view src;
+  std::size_t other;  // searched again once pos has passed it
+  std::size_t pos = 0;
+};
+
+// The numbered source lines, gathered in blocks: each line is its number
+// right-aligned in five positions (wider when it has more digits), two blanks,
+// its text and a line end. The number is kept as decimal digits, counted up in
+// place in front of the two blanks.
+class Numbered {
+ public:
+  explicit Numbered(FileIO::File f) : dest(f) {
+    std::memset(prefix, ' ', sizeof prefix);
+  }
+  // Adds the next line; the first call numbers it 1.
+  void Add(std::string_view s) {
+    Count();
+    std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
+    std::size_t w = PrefixEnd - from;
+    if (n + CopySize + s.size() + 1 > sizeof block) {
+      Flush();
+      if (CopySize + s.size() + 1 > sizeof block) {  // a line longer than the block
+        FileIO::WriteString(dest, std::string_view(prefix + from, w));
+        FileIO::WriteString(dest, s);
+        FileIO::WriteLn(dest);
+        return;
+      }
+    }
+    // The prefix is copied as a whole CopySize bytes, a copy of fixed size
+    // that needs no call; the bytes past its end are overwritten by the text.
+    std::memcpy(block + n, prefix + from, CopySize);
+    n += w;
+    if (!s.empty()) std::memcpy(block + n, s.data(), s.size());
+    n += s.size();
+    block[n++] = '\n';
+  }
+  // Writes what is gathered.
+  void Flush() {
+    if (n > 0) FileIO::WriteString(dest, std::string_view(block, n));
+    n = 0;
+  }
+
+ private:
+  void Count() {
+    std::size_t i = NumEnd;
+    while (i > first && prefix[i - 1] == '9') prefix[--i] = '0';
+    if (i > first) {
+      ++prefix[i - 1];
+    } else {
+      prefix[--first] = '1';
+    }
+  }
+
+  static constexpr std::size_t BlockSize = 16384;
+  static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
+  static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
+  static constexpr std::size_t CopySize = 16;           // at least PrefixEnd
+  char block[BlockSize];
+  std::size_t n = 0;
+  char prefix[PrefixEnd + CopySize];  // blanks, then the digits prefix[first..NumEnd), then two blanks
+  std::size_t first = NumEnd;         // no digits before the first line
+  FileIO::File dest;
+};
 
 // A marker's padding ends at this column. On longer lines the caret of a later
 // error stands here: without the cap, one long line with an error every two
@@ -136,26 +227,28 @@ void PrintListing() {
   FileIO::WriteString(f, "Listing:");
   FileIO::WriteLn(f);
   FileIO::WriteLn(f);
-  std::int32_t pos = 0;
   std::size_t cur = 0;
   Line text;
   bool eof = false;
-  GetLine(pos, text, eof);
+  Lines lines;
+  Numbered out(f);
+  lines.Next(text, eof);
   std::int32_t lnr = 1;
   std::int32_t count = 0;
   while (!eof) {
-    FileIO::WriteInt(f, lnr, 5);
-    FileIO::WriteString(f, "  ");
-    FileIO::WriteString(f, Scanner::Slice(text.start, text.len));
-    FileIO::WriteLn(f);
-    while (cur < errs.size() && errs[cur].line == lnr) {
-      PrintErr(text, errs[cur].nr, errs[cur].col);
-      ++count;
-      ++cur;
+    out.Add(lines.View(text));
+    if (cur < errs.size() && errs[cur].line == lnr) {
+      out.Flush();
+      do {
+        PrintErr(text, errs[cur].nr, errs[cur].col);
+        ++count;
+        ++cur;
+      } while (cur < errs.size() && errs[cur].line == lnr);
     }
-    GetLine(pos, text, eof);
+    lines.Next(text, eof);
     ++lnr;
   }
+  out.Flush();
   if (cur < errs.size()) {
     FileIO::WriteInt(f, lnr, 5);
     FileIO::WriteLn(f);

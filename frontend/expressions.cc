@@ -221,10 +221,11 @@ void ConstExpr(TypeHandle& t, Operand& x) { Expr(t, x); }
 void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& selector) {
   GetIdent(name);
   selector = false;
-  bool found = SymTab::Lookup(name.View());
+  std::int32_t row = SymTab::Find(name.View());
+  bool found = row >= 0;
   if (found) {
-    t = SymTab::SymType(name.View());
-    kind = SymTab::SymKind(name.View());
+    t = SymTab::TypeOf(row);
+    kind = SymTab::KindOf(row);
   } else {
     SemError(201);
     t = -1;

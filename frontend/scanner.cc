@@ -1,7 +1,5 @@
 #include "frontend/scanner.h"
 
-#include <cstring>
-
 #include "frontend/tokens.h"
 
 namespace Scanner {
@@ -12,74 +10,115 @@ std::int32_t nextPos = 0, nextLen = 0, nextCol = 0, nextLine = 0;
 
 namespace {
 
-char buf[MaxSource + 1];  // the source blocks, in file order
+// The source blocks, in file order, and one NUL behind the last byte loaded:
+// the scanning loops stop on it without testing the position.
+char buf[MaxSource + 1];
 std::int32_t inputLen = 0;
 bool loaded = false;
 
-unsigned char ch = 0;      // current character
-std::int32_t bp = -1;      // its position
-unsigned char lastCh = 0;  // the character before it
-std::int32_t bp0 = 0;      // first character of the token being scanned
-std::int32_t apx = 0;      // characters read beyond a possible end of a number
+std::int32_t bp = 0;          // position of the next character to scan
 std::int32_t curLine = 1;
 std::int32_t lineStart = -2;  // position of the character that ended the previous line
 
-unsigned char start[256];
-
-inline unsigned char CurrentCh(std::int32_t p) {
-  if (p < 0 || p >= inputLen) return 0;
+// The character at p for the scanning loops (p at most inputLen); the byte 26
+// ends the source like NUL.
+inline unsigned char Ch(std::int32_t p) {
   unsigned char c = static_cast<unsigned char>(buf[p]);
   return c == 26 ? 0 : c;
 }
 
-inline void NextCh() {
-  lastCh = ch;
-  ++bp;
-  ch = CurrentCh(bp);
-  if (ch == '\r' || (ch == '\n' && lastCh != '\r')) {
-    ++curLine;
-    lineStart = bp;
-  }
+inline unsigned char CurrentCh(std::int32_t p) {
+  if (p < 0 || p >= inputLen) return 0;
+  return Ch(p);
 }
 
-inline bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// Character classes, by the byte.
+enum : unsigned char {
+  Other = 0,   // no token starts here: the state machine below decides
+  Blank,       // a blank, tab or other control 9..13 but CR and LF
+  LineEnd,     // CR or LF
+  Letter,
+  Digit,
+  Single,      // a one-character token with no longer token starting with it
+  Paren,       // "(": a left parenthesis or the start of a comment
+  End,         // NUL or 26: the end of the source
+};
+
+struct ClassTable {
+  unsigned char cls[256];
+  signed char single[256];  // the token code of a Single character and of "("
+};
+
+constexpr ClassTable BuildClasses() {
+  ClassTable t{};
+  for (auto& c : t.single) c = -1;
+  for (int c = 9; c <= 13; ++c) t.cls[c] = Blank;
+  t.cls[static_cast<unsigned char>(' ')] = Blank;
+  t.cls[static_cast<unsigned char>('\r')] = LineEnd;
+  t.cls[static_cast<unsigned char>('\n')] = LineEnd;
+  for (int c = 'A'; c <= 'Z'; ++c) t.cls[c] = Letter;
+  for (int c = 'a'; c <= 'z'; ++c) t.cls[c] = Letter;
+  for (int c = '0'; c <= '9'; ++c) t.cls[c] = Digit;
+  t.cls[0] = End;
+  t.cls[26] = End;
+  constexpr struct {
+    char c;
+    int code;
+  } singles[] = {
+      {';', Tok::semicolon}, {',', Tok::comma}, {'=', Tok::eql},   {'[', Tok::lbrack}, {']', Tok::rbrack},
+      {'(', Tok::lparen},    {')', Tok::rparen}, {'|', Tok::bar},  {'^', Tok::caret},  {'#', Tok::hash},
+      {'+', Tok::plus},      {'-', Tok::minus},  {'*', Tok::times}, {'/', Tok::slash}, {'&', Tok::amp},
+      {'~', Tok::tilde},     {'{', Tok::lbrace}, {'}', Tok::rbrace},
+  };
+  for (const auto& s : singles) {
+    t.cls[static_cast<unsigned char>(s.c)] = Single;
+    t.single[static_cast<unsigned char>(s.c)] = static_cast<signed char>(s.code);
+  }
+  t.cls[static_cast<unsigned char>('(')] = Paren;
+  return t;
+}
+
+constexpr ClassTable classes = BuildClasses();
+
+inline unsigned char ClassOf(std::int32_t p) { return classes.cls[static_cast<unsigned char>(buf[p])]; }
+inline bool IsLetterOrDigit(unsigned char cls) { return cls == Letter || cls == Digit; }
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsHexLetter(unsigned char c) { return c >= 'A' && c <= 'F'; }
 
-// Skips a comment when ch is "(" followed by "*"; otherwise backs up to the "(".
-// Comments nest. A comment still open at the end of input reports no comment.
-bool Comment() {
-  std::int32_t savedLineStart = lineStart;
-  std::int32_t savedLine = curLine;
-  NextCh();
-  if (ch != '*') {
-    if (ch == '\r' || ch == '\n') {
-      curLine = savedLine;
-      lineStart = savedLineStart;
-    }
-    --bp;
-    ch = '(';
-    return false;
+// Steps over the character at bp, counting it when it ends a line: a CR does,
+// and an LF that follows no CR.
+inline void PassCh() {
+  unsigned char c = static_cast<unsigned char>(buf[bp]);
+  if (c == '\r' || (c == '\n' && (bp == 0 || buf[bp - 1] != '\r'))) {
+    ++curLine;
+    lineStart = bp;
   }
-  NextCh();
+  ++bp;
+}
+
+// Skips the comment that starts at bp with "(*". Comments nest. A comment
+// still open at the end of input stops on the end.
+[[gnu::noinline]] void Comment() {
+  bp += 2;
   int level = 1;
   for (;;) {
-    if (ch == '*') {
-      NextCh();
-      if (ch == ')') {
-        NextCh();
-        if (--level == 0) return true;
+    unsigned char c = Ch(bp);
+    if (c == '*') {
+      ++bp;
+      if (Ch(bp) == ')') {
+        ++bp;
+        if (--level == 0) return;
       }
-    } else if (ch == '(') {
-      NextCh();
-      if (ch == '*') {
+    } else if (c == '(') {
+      ++bp;
+      if (Ch(bp) == '*') {
         ++level;
-        NextCh();
+        ++bp;
       }
-    } else if (ch == 0) {
-      return false;
+    } else if (c == 0) {
+      return;
     } else {
-      NextCh();
+      PassCh();
     }
   }
 }
@@ -122,43 +161,132 @@ constexpr bool LengthsFit() {
 }
 static_assert(LengthsFit(), "KwMinLen and KwMaxLen must bound every keyword");
 
+// The n characters at a and b are the same (n is at most KwMaxLen: a loop is cheaper than a call).
+inline bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The identifier just scanned (bp0, nextLen) is a keyword or stays an identifier.
 // Its characters are letters and digits, so the buffer holds them as scanned.
-int CheckLiteral() {
-  if (nextLen < KwMinLen || nextLen > KwMaxLen) return Tok::ident;
+// Every keyword starts with a capital, so a name that starts with a small
+// letter needs no search.
+int CheckLiteral(std::int32_t bp0) {
   const char* text = buf + bp0;
+  if (nextLen < KwMinLen || nextLen > KwMaxLen || text[0] > 'Z') return Tok::ident;
   auto n = static_cast<std::size_t>(nextLen);
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {
     std::string_view k = Tok::spelling[keywords.code[h]];
-    if (k.size() == n && std::memcmp(k.data(), text, n) == 0) return keywords.code[h];
+    if (k.size() == n && Same(k.data(), text, n)) return keywords.code[h];
   }
   return Tok::ident;
 }
 
-void FillStart() {
-  std::memset(start, 42, sizeof start);
-  for (int c = 'A'; c <= 'Z'; ++c) start[c] = 1;
-  for (int c = 'a'; c <= 'z'; ++c) start[c] = 1;
-  for (int c = '0'; c <= '9'; ++c) start[c] = 12;
-  start[static_cast<unsigned char>('\'')] = 9;
-  start[static_cast<unsigned char>('"')] = 10;
-  const char* delims = ";.,=:[]()|";
-  const unsigned char delimStates[] = {14, 15, 16, 17, 18, 19, 21, 22, 23, 25};
-  for (int i = 0; delims[i] != '\0'; ++i) start[static_cast<unsigned char>(delims[i])] = delimStates[i];
-  const char* ops = "^#<>+-*/&~{}";
-  const unsigned char opStates[] = {26, 27, 28, 31, 33, 34, 35, 36, 37, 38, 39, 40};
-  for (int i = 0; ops[i] != '\0'; ++i) start[static_cast<unsigned char>(ops[i])] = opStates[i];
-  start[0] = 41;
+// Numbers, strings, the symbols of one or two characters and illegal
+// characters: a state machine that reads one character per step as ch. Kept
+// out of Get so that the common tokens pay nothing for it.
+[[gnu::noinline]] int Rest() {
+  unsigned char ch = Ch(bp);
+  int state = 42;  // an illegal character
+  if (IsDigit(ch)) {
+    state = 12;
+  } else {
+    switch (ch) {
+      case '\'': state = 9; break;
+      case '"': state = 10; break;
+      case '.': state = 15; break;
+      case ':': state = 18; break;
+      case '<': state = 28; break;
+      case '>': state = 31; break;
+      default: break;
+    }
+  }
+  std::int32_t apx = 0;  // characters read beyond a possible end of a number
+  nextLen = 0;
+  for (;;) {
+    ch = Ch(++bp);
+    ++nextLen;
+    switch (state) {
+      case 2:
+        if (IsDigit(ch) || IsHexLetter(ch)) break;
+        if (ch == 'H') { state = 4; break; }
+        return Tok::noSym;
+      case 3:
+        // Digits followed by "..": the number ends before the first dot.
+        bp -= apx;
+        nextLen -= apx;
+        return Tok::number;
+      case 4:
+        return Tok::number;
+      case 5:
+        if (IsDigit(ch)) break;
+        if (ch == 'E') { state = 6; break; }
+        return Tok::real;
+      case 6:
+        if (IsDigit(ch)) { state = 8; break; }
+        if (ch == '+' || ch == '-') { state = 7; break; }
+        return Tok::noSym;
+      case 7:
+        if (IsDigit(ch)) { state = 8; break; }
+        return Tok::noSym;
+      case 8:
+        if (IsDigit(ch)) break;
+        return Tok::real;
+      case 9:
+      case 10:
+        if (ch == (state == 9 ? '\'' : '"')) { state = 11; break; }
+        if (ch == '\r' || ch == 0) return Tok::noSym;  // a string ends on its line or at the end
+        if (ch == '\n' && buf[bp - 1] != '\r') {     // an LF inside the string ends a line
+          ++curLine;
+          lineStart = bp;
+        }
+        break;
+      case 11:
+        return Tok::string;
+      case 12:
+        if (IsDigit(ch)) break;
+        if (IsHexLetter(ch)) { state = 2; break; }
+        if (ch == '.') { state = 13; apx = 1; break; }
+        if (ch == 'H') { state = 4; break; }
+        return Tok::number;
+      case 13:
+        if (IsDigit(ch)) { state = 5; apx = 0; break; }
+        if (ch == '.') { state = 3; apx = 2; break; }
+        if (ch == 'E') { state = 6; apx = 0; break; }
+        return Tok::real;
+      case 15:
+        if (ch == '.') { state = 20; break; }
+        return Tok::period;
+      case 18:
+        if (ch == '=') { state = 24; break; }
+        return Tok::colon;
+      case 20: return Tok::upto;
+      case 24: return Tok::becomes;
+      case 28:
+        if (ch == '>') { state = 29; break; }
+        if (ch == '=') { state = 30; break; }
+        return Tok::lss;
+      case 29: return Tok::neq;
+      case 30: return Tok::leq;
+      case 31:
+        if (ch == '=') { state = 32; break; }
+        return Tok::gtr;
+      case 32: return Tok::geq;
+      default: return Tok::noSym;  // 42: an illegal character
+    }
+  }
 }
 
 }  // namespace
 
 void Init() {
-  FillStart();
-  lastCh = 0;
-  ch = 0;
   inputLen = 0;
+  buf[0] = '\0';
+  bp = 0;
+  curLine = 1;
+  lineStart = -2;
   loaded = false;
   pos = len = col = line = 0;
   nextPos = nextLen = nextCol = nextLine = 0;
@@ -185,9 +313,7 @@ void Reset() {
   if (!loaded) (void)Load();
   curLine = 1;
   lineStart = -2;
-  bp = -1;
-  apx = 0;
-  NextCh();
+  bp = 0;
 }
 
 std::int32_t InputLen() { return inputLen; }
@@ -205,15 +331,30 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   std::int32_t cap = static_cast<std::int32_t>(s.size()) - 1;
   if (n > cap) n = cap;
   if (n < 0) n = 0;
-  for (std::int32_t i = 0; i < n; ++i) s[i] = static_cast<char>(CurrentCh(p + i));
+  if (p >= 0 && p <= inputLen - n) {  // the usual case: the whole text lies inside the source
+    for (std::int32_t i = 0; i < n; ++i) s[i] = static_cast<char>(Ch(p + i));
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) s[i] = static_cast<char>(CurrentCh(p + i));
+  }
   s[n] = '\0';
 }
 
+// Scans the next token. The common tokens (names, keywords, decimal numbers
+// and the one-character symbols) are read here by their class; the rest go through
+// Rest. Every token leaves bp on the character after it, and line ends are
+// counted as the blanks, comments and strings before the next token are
+// passed.
 int Get() {
+  unsigned char cls;
   for (;;) {
-    while (ch == ' ' || (ch >= 9 && ch <= 13)) NextCh();
-    if (ch == '(' && Comment()) continue;
-    break;
+    while ((cls = ClassOf(bp)) == Blank) ++bp;
+    if (cls == LineEnd) {
+      PassCh();
+    } else if (cls == Paren && buf[bp + 1] == '*') {
+      Comment();
+    } else {
+      break;
+    }
   }
   pos = nextPos;
   col = nextCol;
@@ -222,104 +363,33 @@ int Get() {
   nextPos = bp;
   nextCol = bp - lineStart;
   nextLine = curLine;
-  nextLen = 0;
-  apx = 0;
-  int state = start[ch];
-  bp0 = bp;
-  if (state == 41) return Tok::eof;  // the end stays where it is
-  for (;;) {
-    std::int32_t lineBefore = curLine;
-    std::int32_t lineStartBefore = lineStart;
-    NextCh();
-    ++nextLen;
-    switch (state) {
-      case 1:
-        if (IsLetter(ch) || IsDigit(ch)) break;
-        return CheckLiteral();
-      case 2:
-        if (IsDigit(ch) || IsHexLetter(ch)) break;
-        if (ch == 'H') { state = 4; break; }
-        return Tok::noSym;
-      case 3:
-        // Digits followed by "..": the number ends before the first dot.
-        curLine = lineBefore;
-        lineStart = lineStartBefore;
-        bp = bp - apx - 1;
-        nextLen -= apx;
-        NextCh();
-        return Tok::number;
-      case 4:
-        return Tok::number;
-      case 5:
-        if (IsDigit(ch)) break;
-        if (ch == 'E') { state = 6; break; }
-        return Tok::real;
-      case 6:
-        if (IsDigit(ch)) { state = 8; break; }
-        if (ch == '+' || ch == '-') { state = 7; break; }
-        return Tok::noSym;
-      case 7:
-        if (IsDigit(ch)) { state = 8; break; }
-        return Tok::noSym;
-      case 8:
-        if (IsDigit(ch)) break;
-        return Tok::real;
-      case 9:
-      case 10:
-        if (ch == (state == 9 ? '\'' : '"')) { state = 11; break; }
-        if (ch == '\r' || ch == 0) return Tok::noSym;  // a string ends on its line or at the end
-        break;
-      case 11:
-        return Tok::string;
-      case 12:
-        if (IsDigit(ch)) break;
-        if (IsHexLetter(ch)) { state = 2; break; }
-        if (ch == '.') { state = 13; apx = 1; break; }
-        if (ch == 'H') { state = 4; break; }
-        return Tok::number;
-      case 13:
-        if (IsDigit(ch)) { state = 5; apx = 0; break; }
-        if (ch == '.') { state = 3; apx = 2; break; }
-        if (ch == 'E') { state = 6; apx = 0; break; }
-        return Tok::real;
-      case 14: return Tok::semicolon;
-      case 15:
-        if (ch == '.') { state = 20; break; }
-        return Tok::period;
-      case 16: return Tok::comma;
-      case 17: return Tok::eql;
-      case 18:
-        if (ch == '=') { state = 24; break; }
-        return Tok::colon;
-      case 19: return Tok::lbrack;
-      case 20: return Tok::upto;
-      case 21: return Tok::rbrack;
-      case 22: return Tok::lparen;
-      case 23: return Tok::rparen;
-      case 24: return Tok::becomes;
-      case 25: return Tok::bar;
-      case 26: return Tok::caret;
-      case 27: return Tok::hash;
-      case 28:
-        if (ch == '>') { state = 29; break; }
-        if (ch == '=') { state = 30; break; }
-        return Tok::lss;
-      case 29: return Tok::neq;
-      case 30: return Tok::leq;
-      case 31:
-        if (ch == '=') { state = 32; break; }
-        return Tok::gtr;
-      case 32: return Tok::geq;
-      case 33: return Tok::plus;
-      case 34: return Tok::minus;
-      case 35: return Tok::times;
-      case 36: return Tok::slash;
-      case 37: return Tok::amp;
-      case 38: return Tok::tilde;
-      case 39: return Tok::lbrace;
-      case 40: return Tok::rbrace;
-      default: return Tok::noSym;  // 42: an illegal character
+  const std::int32_t bp0 = bp;
+  switch (cls) {
+    case Letter:
+      do ++bp;
+      while (IsLetterOrDigit(ClassOf(bp)));
+      nextLen = bp - bp0;
+      return CheckLiteral(bp0);
+    case Digit: {
+      // A decimal number: digits followed by nothing that continues a
+      // number (a dot, a hex digit or H). Anything else goes to Rest.
+      std::int32_t p = bp + 1;
+      while (ClassOf(p) == Digit) ++p;
+      unsigned char c = static_cast<unsigned char>(buf[p]);
+      if (c == '.' || IsHexLetter(c) || c == 'H') return Rest();
+      bp = p;
+      nextLen = p - bp0;
+      return Tok::number;
     }
+    case Single:
+    case Paren:
+      nextLen = 1;
+      return classes.single[static_cast<unsigned char>(buf[bp++])];
+    case End:
+      nextLen = 0;
+      return Tok::eof;  // the end stays where it is
+    default:
+      return Rest();
   }
 }
 

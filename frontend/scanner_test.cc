@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,12 @@ const Case cases[] = {
     {"( before CR LF", "(\r\nx"sv, {{T::lparen, 1, 2, 0, 1}, {T::ident, 2, 2, 3, 1}, {T::eof, 2, 3, 4, 0}}},
     {"comment opened twice and closed once", "a (* open (* twice *) once\nb"sv,
      {{T::ident, 1, 2, 0, 1}, {T::eof, 2, 2, 28, 0}}},
+    {"line ends inside comments", "(* *\n*)a(* (\r\n*)b(*\n\r*)c"sv,
+     {{T::ident, 2, 3, 7, 1}, {T::ident, 3, 4, 16, 1}, {T::ident, 5, 3, 23, 1}, {T::eof, 5, 4, 24, 0}}},
+    {"byte 26 inside a comment", "a (* b\x1a *) c"sv, {{T::ident, 1, 2, 0, 1}, {T::eof, 1, 8, 6, 0}}},
+    {"byte 26 inside a string", "'ab\x1a'"sv, {{T::noSym, 1, 2, 0, 3}, {T::eof, 1, 5, 3, 0}}},
+    {"blanks and other controls", "\t\v\f a \t\r\n\v b"sv,
+     {{T::ident, 1, 6, 4, 1}, {T::ident, 2, 4, 11, 1}, {T::eof, 2, 5, 12, 0}}},
     {"strings and characters", "\"it's\" 'x' '' 'a\"b'"sv,
      {{T::string, 1, 2, 0, 6}, {T::string, 1, 9, 7, 3}, {T::string, 1, 13, 11, 2}, {T::string, 1, 16, 14, 5},
       {T::eof, 1, 21, 19, 0}}},
@@ -303,6 +310,26 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   char small[4];
   Scanner::GetString(Scanner::nextPos, 2, small);
   EXPECT_EQ(std::string(small), "'s");
+}
+
+// Token texts are fetched by position: NUL outside the source and for the byte 26.
+TEST(Scanner, GetStringGivesNulOutsideTheSource) {
+  Source s("ab\x1a" "cd"sv);
+  ASSERT_TRUE(s.Opened());
+  const struct {
+    std::int32_t p, n;
+    std::string_view want;
+  } rows[] = {
+      {0, 5, "ab\0cd"sv}, {-2, 4, "\0\0ab"sv}, {3, 4, "cd\0\0"sv}, {6, 2, "\0\0"sv}, {0, 0, ""sv}, {1, -3, ""sv},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.p) + ", " + std::to_string(r.n));
+    char text[8];
+    std::memset(text, 'x', sizeof text);
+    Scanner::GetString(r.p, r.n, text);
+    EXPECT_EQ(std::string_view(text, r.want.size()), r.want);
+    EXPECT_EQ(text[r.want.size()], '\0');
+  }
 }
 
 // Every mark is stored and counted, damped or not; Init empties the store.

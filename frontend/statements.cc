@@ -167,12 +167,13 @@ void ForStat() {
   Take(Tok::forKw, Piece::For);
   Ident v;
   GetIdent(v);
-  if (!SymTab::Lookup(v.View())) {
+  std::int32_t row = SymTab::Find(v.View());
+  if (row < 0) {
     SemError(201);
   } else {
-    std::int32_t k = SymTab::SymKind(v.View());
+    std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::VarSym || k == SymTab::FieldSym)
-      CheckForBound(SymTab::SymType(v.View()));
+      CheckForBound(SymTab::TypeOf(row));
     else
       SemError(220);
   }

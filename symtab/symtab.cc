@@ -13,6 +13,7 @@ namespace {
 
 struct Sym {
   Ident name;
+  std::uint32_t len;  // characters of name
   std::int32_t kind;
   TypeHandle type;
   std::uint32_t level;
@@ -39,19 +40,36 @@ constinit std::uint16_t head[Buckets] = {};
 constinit std::uint16_t older[MaxSyms] = {};
 constinit std::uint16_t bucket[MaxSyms] = {};
 
-std::uint32_t Bucket(std::string_view key) {
+// A name as the table keys it: cut at its first NUL and to 63 characters,
+// with the index bucket of what is left.
+struct Keyed {
+  std::string_view text;
+  std::uint32_t bucket;
+};
+
+// The cut and the hash in one pass over the name.
+Keyed KeyOf(std::string_view name) {
+  constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
+  std::size_t n = name.size() < maxLen ? name.size() : maxLen;
   std::uint32_t h = 2166136261u;
-  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return (h ^ (h >> 15)) & (Buckets - 1);
+  std::size_t i = 0;
+  for (; i < n && name[i] != '\0'; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  return {name.substr(0, i), (h ^ (h >> 15)) & (Buckets - 1)};
 }
 
-/// Row of the newest entry with this name, -1 when there is none.
-std::int32_t Find(std::string_view name) {
-  std::string_view key = Internal::Key(name);
-  for (std::uint32_t r = head[Bucket(key)]; r != 0; r = older[r - 1]) {
-    const Ident& n = syms[r - 1].name;
-    if (std::strncmp(n.s, key.data(), key.size()) == 0 && n.s[key.size()] == '\0')
-      return static_cast<std::int32_t>(r - 1);
+// The n characters at a and b are the same. Names are short: a loop costs
+// less than a call of memcmp.
+bool Same(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+/// Row of the newest entry with this key, -1 when there is none.
+std::int32_t FindKey(const Keyed& key) {
+  for (std::uint32_t r = head[key.bucket]; r != 0; r = older[r - 1]) {
+    const Sym& s = syms[r - 1];
+    if (s.len == key.text.size() && Same(s.name.s, key.text.data(), s.len)) return static_cast<std::int32_t>(r - 1);
   }
   return -1;
 }
@@ -80,21 +98,22 @@ void CutBack(std::uint32_t row) {
 
 bool DupInLevel(std::string_view key) {
   for (std::uint32_t i = nSyms; i-- > 0 && syms[i].level == curLev;) {
-    if (syms[i].name.View() == key) return true;
+    if (syms[i].len == key.size() && Same(syms[i].name.s, key.data(), key.size())) return true;
   }
   return false;
 }
 
 /// Row of the new entry, -1 for a duplicate in the current level or a full table.
 std::int32_t NewEntry(std::string_view name, std::int32_t kind) {
-  std::string_view key = Internal::Key(name);
-  if (DupInLevel(key) || nSyms == MaxSyms) return -1;
+  Keyed key = KeyOf(name);
+  if (DupInLevel(key.text) || nSyms == MaxSyms) return -1;
   Sym& s = syms[nSyms];
-  Assign(key, s.name);
+  Assign(key.text, s.name);
+  s.len = static_cast<std::uint32_t>(key.text.size());
   s.kind = kind;
   s.type = -1;
   s.level = curLev;
-  std::uint32_t b = Bucket(key);
+  std::uint32_t b = key.bucket;
   bucket[nSyms] = static_cast<std::uint16_t>(b);
   older[nSyms] = head[b];
   head[b] = static_cast<std::uint16_t>(nSyms + 1);
@@ -172,6 +191,16 @@ void PendName(std::uint32_t i, Ident& name) {
   } else {
     name.s[0] = '\0';
   }
+}
+
+std::int32_t Find(std::string_view name) { return FindKey(KeyOf(name)); }
+
+std::int32_t KindOf(std::int32_t row) {
+  return row >= 0 && static_cast<std::uint32_t>(row) < nSyms ? syms[row].kind : -1;
+}
+
+TypeHandle TypeOf(std::int32_t row) {
+  return row >= 0 && static_cast<std::uint32_t>(row) < nSyms ? syms[row].type : -1;
 }
 
 bool Lookup(std::string_view name) { return Find(name) >= 0; }

@@ -52,6 +52,13 @@ void FixPending(TypeHandle t);
 std::uint32_t PendCount();
 /// Name of the i-th pending entry; "" when i is not below the count.
 void PendName(std::uint32_t i, Ident& name);
+/// Row of the newest entry with this name (no level test), -1 when there is
+/// none. A row stays valid until the scope that holds it is closed.
+std::int32_t Find(std::string_view name);
+/// Kind of the entry in row; -1 for a row Find did not give.
+std::int32_t KindOf(std::int32_t row);
+/// Type of the entry in row; -1 for a row Find did not give.
+TypeHandle TypeOf(std::int32_t row);
 /// The name is in the table (newest entry first, no level test).
 bool Lookup(std::string_view name);
 TypeHandle SymType(std::string_view name);

@@ -234,6 +234,38 @@ TEST_F(SymTabTest, NamesCompareExactlyUpToTheFirstNul) {
   EXPECT_EQ(SymTab::SymKind("count\0zz"sv), SymTab::VarSym);
 }
 
+TEST_F(SymTabTest, FindGivesTheRowTheNameQueriesAnswerFrom) {
+  using namespace std::string_view_literals;
+  const std::string long70 = "Long" + std::string(66, 'y');
+  ASSERT_TRUE(SymTab::Enter("x", SymTab::VarSym));
+  SymTab::SetSymType("x", SymTab::IntType());
+  ASSERT_TRUE(SymTab::Enter(long70, SymTab::ConstSym));
+  SymTab::SetSymType(long70, SymTab::CharType());
+  TypeHandle r = Record({{{"x", "y"}, SymTab::RealType()}});
+  ASSERT_TRUE(SymTab::PushRecord(r));
+  const std::string_view names[] = {
+      "x", "y", "INTEGER", "NIL", "TRUE", long70, std::string_view(long70).substr(0, 63),
+      std::string_view(long70).substr(0, 62),
+      "x\0q"sv, "undeclared", "", "X",
+  };
+  for (std::string_view n : names) {
+    SCOPED_TRACE(std::string(n));
+    std::int32_t row = SymTab::Find(n);
+    EXPECT_EQ(row >= 0, SymTab::Lookup(n));
+    EXPECT_EQ(SymTab::KindOf(row), SymTab::SymKind(n));
+    EXPECT_EQ(SymTab::TypeOf(row), SymTab::SymType(n));
+  }
+  const std::int32_t field = SymTab::Find("y");
+  ASSERT_GE(field, 0);
+  SymTab::PopScope();
+  for (std::int32_t row : {-1, field, static_cast<std::int32_t>(SymTab::MaxSyms)}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(SymTab::KindOf(row), -1) << "no entry in that row";
+    EXPECT_EQ(SymTab::TypeOf(row), -1);
+  }
+  EXPECT_EQ(SymTab::KindOf(SymTab::Find("x")), SymTab::VarSym);
+}
+
 TEST_F(SymTabTest, WithFieldHidesAModuleVariable) {
   ASSERT_TRUE(SymTab::Enter("x", SymTab::VarSym));
   SymTab::SetSymType("x", SymTab::IntType());

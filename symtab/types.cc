@@ -83,14 +83,12 @@ TypeHandle RealType() { return Internal::dReal; }
 TypeHandle CharType() { return Internal::dChar; }
 TypeHandle BoolType() { return Internal::dBool; }
 
-std::int32_t ClassOf(TypeHandle t) {
-  t = Internal::Resolve(t);
-  for (int hops = 0; t >= 0 && tform[t] == SubrangeForm; ++hops) {
-    if (hops == MaxSubrangeSteps) return NoClass;
-    t = Internal::Resolve(tref[t]);
-  }
-  if (t < 0) return NoClass;
-  switch (tform[t]) {
+namespace {
+
+// The class of a descriptor of the given form once aliases and subranges are
+// followed; an alias here is one left by the step limit.
+std::int32_t ClassOfForm(std::int32_t form) {
+  switch (form) {
     case IntForm: return IntClass;
     case RealForm: return RealClass;
     case CharForm: return CharClass;
@@ -101,8 +99,22 @@ std::int32_t ClassOf(TypeHandle t) {
     case SetForm: return SetClass;
     case PointerForm: return PointerClass;
     case StringForm: return StringClass;
-    default: return NoClass;  // an alias left by the step limit
+    default: return NoClass;
   }
+}
+
+}  // namespace
+
+std::int32_t ClassOf(TypeHandle t) {
+  // Most handles name a descriptor that is neither alias nor subrange: its
+  // form alone gives the class.
+  if (Exists(t) && tform[t] != AliasForm && tform[t] != SubrangeForm) return ClassOfForm(tform[t]);
+  t = Internal::Resolve(t);
+  for (int hops = 0; t >= 0 && tform[t] == SubrangeForm; ++hops) {
+    if (hops == MaxSubrangeSteps) return NoClass;
+    t = Internal::Resolve(tref[t]);
+  }
+  return t < 0 ? NoClass : ClassOfForm(tform[t]);
 }
 
 bool IsIntFamily(TypeHandle t) { return ClassOf(t) == IntClass; }

@@ -73,11 +73,12 @@ class Actions {
   virtual int SetLiteral(Operand&) { return 0; }
   virtual void Not(TypeHandle /*result*/, const Operand& /*in*/, Operand& /*x*/) {}
   virtual void Negate(TypeHandle /*term*/, Operand&) {}
+  /// op is the operator's token (Tok::andKw also for "&").
   virtual void MulOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
   virtual void AddOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
-  /// A relation of code `code` between operands of types left and right; ok
-  /// tells whether its check passed.
-  virtual int Relation(int /*code*/, TypeHandle /*left*/, TypeHandle /*right*/, bool /*ok*/, Operand& /*x*/,
+  /// A relation, by its token rel, between operands of types left and right;
+  /// ok tells whether its check passed.
+  virtual int Relation(int /*rel*/, TypeHandle /*left*/, TypeHandle /*right*/, bool /*ok*/, Operand& /*x*/,
                        const Operand& /*y*/) {
     return 0;
   }

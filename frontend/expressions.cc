@@ -12,27 +12,33 @@ void SimExpr(TypeHandle& t, Operand& x);
 void Term(TypeHandle& t, Operand& x);
 void Fact(TypeHandle& t, Operand& x);
 
-// Each operator token with its code and its piece of regenerated text.
+// Each operator token with the token that names its operator and its piece of
+// regenerated text. "&" is the operator AND: the checks and the translation see
+// Tok::andKw for both spellings, the text keeps the one written.
 struct Op {
-  int sym, code;
+  int sym, op;
   Piece piece;
 };
 
-const Op mulOps[] = {{Tok::times, 0, Piece::Times}, {Tok::slash, 1, Piece::Slash}, {Tok::div, 2, Piece::Div},
-                     {Tok::mod, 3, Piece::Mod},     {Tok::andKw, 4, Piece::And},   {Tok::amp, 4, Piece::Amp}};
-const Op addOps[] = {{Tok::plus, 0, Piece::Plus}, {Tok::minus, 1, Piece::Minus}, {Tok::orKw, 2, Piece::Or}};
-const Op relOps[] = {{Tok::eql, 0, Piece::Eql}, {Tok::hash, 1, Piece::Hash}, {Tok::neq, 2, Piece::Neq},
-                     {Tok::lss, 3, Piece::Lss}, {Tok::leq, 4, Piece::Leq},   {Tok::gtr, 5, Piece::Gtr},
-                     {Tok::geq, 6, Piece::Geq}, {Tok::in, 7, Piece::In}};
+const Op mulOps[] = {{Tok::times, Tok::times, Piece::Times}, {Tok::slash, Tok::slash, Piece::Slash},
+                     {Tok::div, Tok::div, Piece::Div},       {Tok::mod, Tok::mod, Piece::Mod},
+                     {Tok::andKw, Tok::andKw, Piece::And},   {Tok::amp, Tok::andKw, Piece::Amp}};
+const Op addOps[] = {{Tok::plus, Tok::plus, Piece::Plus}, {Tok::minus, Tok::minus, Piece::Minus},
+                     {Tok::orKw, Tok::orKw, Piece::Or}};
+const Op relOps[] = {{Tok::eql, Tok::eql, Piece::Eql}, {Tok::hash, Tok::hash, Piece::Hash},
+                     {Tok::neq, Tok::neq, Piece::Neq}, {Tok::lss, Tok::lss, Piece::Lss},
+                     {Tok::leq, Tok::leq, Piece::Leq}, {Tok::gtr, Tok::gtr, Piece::Gtr},
+                     {Tok::geq, Tok::geq, Piece::Geq}, {Tok::in, Tok::in, Piece::In}};
 
-// MulOp, AddOp and Rel: consume one operator of the table and return its code.
+// MulOp, AddOp and Rel: consume one operator of the table and return the token
+// that names it.
 template <std::size_t N>
 int Operator(const Op (&ops)[N], int err) {
   for (const Op& op : ops) {
     if (sym == op.sym) {
       Get();
       back->Put(op.piece);
-      return op.code;
+      return op.op;
     }
   }
   SynError(err);
@@ -76,7 +82,7 @@ void SimExpr(TypeHandle& t, Operand& x) {
     TypeHandle u;
     Operand y;
     Term(u, y);
-    if (a == 2)
+    if (a == Tok::orKw)
       BoolOperands(t, u);
     else
       Arithmetic(t, u, false);
@@ -92,10 +98,10 @@ void Term(TypeHandle& t, Operand& x) {
     TypeHandle u;
     Operand y;
     Fact(u, y);
-    if (m == 4)
+    if (m == Tok::andKw)
       BoolOperands(t, u);
     else
-      Arithmetic(t, u, m == 2 || m == 3);
+      Arithmetic(t, u, m == Tok::div || m == Tok::mod);
     back->MulOp(m, t, x, y);
   }
 }
@@ -203,7 +209,7 @@ void Expr(TypeHandle& t, Operand& x) {
   SimExpr(u, y);
   TypeHandle left = t;
   bool ok;
-  if (r == 7) {
+  if (r == Tok::in) {
     ok = SymTab::InCheck(t, u);
     if (!ok) SemError(222);
   } else {

@@ -38,9 +38,22 @@ bool IsScalar(TypeHandle t) {
 
 void Zero(Operand& x) { Assign("0", x); }
 
-// QBE operations of the multiplying and adding operators, by operator code.
-const char* const mulOp[] = {"mul", "div", "div", "rem", "and"};
-const char* const addOp[] = {"add", "sub", "or"};
+// The QBE operation of a multiplying or adding operator, by its token, and
+// whether it takes the real form when the result is REAL.
+struct Operation {
+  int op;
+  const char* name;
+  bool realForm;
+};
+constexpr Operation operations[] = {{Tok::times, "mul", true}, {Tok::slash, "div", true}, {Tok::div, "div", false},
+                                    {Tok::mod, "rem", false},  {Tok::andKw, "and", false}, {Tok::plus, "add", true},
+                                    {Tok::minus, "sub", true}, {Tok::orKw, "or", false}};
+
+const Operation& OperationOf(int op) {
+  for (const Operation& o : operations)
+    if (o.op == op) return o;
+  return operations[std::size(operations) - 1];
+}
 
 class Translate final : public Parser::Actions {
  public:
@@ -105,19 +118,15 @@ class Translate final : public Parser::Actions {
       QbeGen::NegQ(x.View(), r, IsReal(term));
     x = r;
   }
-  void MulOp(int op, TypeHandle result, Operand& x, const Operand& y) override {
-    Binary(mulOp[op], op < 2 && IsReal(result), result, x, y);
-  }
-  void AddOp(int op, TypeHandle result, Operand& x, const Operand& y) override {
-    Binary(addOp[op], op < 2 && IsReal(result), result, x, y);
-  }
-  int Relation(int code, TypeHandle left, TypeHandle right, bool ok, Operand& x, const Operand& y) override {
-    if (code == 7 || !ok) {
+  void MulOp(int op, TypeHandle result, Operand& x, const Operand& y) override { Binary(op, result, x, y); }
+  void AddOp(int op, TypeHandle result, Operand& x, const Operand& y) override { Binary(op, result, x, y); }
+  int Relation(int rel, TypeHandle left, TypeHandle right, bool ok, Operand& x, const Operand& y) override {
+    if (rel == Tok::in || !ok) {
       Zero(x);
-      return code == 7 && ok ? NotSupported : 0;
+      return rel == Tok::in && ok ? NotSupported : 0;
     }
     Operand r;
-    QbeGen::Cmp(code, x.View(), y.View(), r, RealCompare(left, right));
+    QbeGen::Cmp(rel, x.View(), y.View(), r, RealCompare(left, right));
     x = r;
     return 0;
   }
@@ -262,12 +271,12 @@ class Translate final : public Parser::Actions {
     Operand c;
     if (range) {
       Operand a, b;
-      QbeGen::Cmp(6, sel.View(), lo.View(), a, real);
-      QbeGen::Cmp(4, sel.View(), hi.View(), b, real);
+      QbeGen::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
+      QbeGen::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
       QbeGen::NewTemp(c);
       QbeGen::Op3("and", c.View(), a.View(), b.View(), false);
     } else {
-      QbeGen::Cmp(0, sel.View(), lo.View(), c, real);
+      QbeGen::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
     }
     Operand y;
     QbeGen::NewLabel(y);
@@ -289,14 +298,15 @@ class Translate final : public Parser::Actions {
 
  private:
   // x := x op y into a new temporary, or "0" when the operation's check failed.
-  static void Binary(const char* op, bool real, TypeHandle result, Operand& x, const Operand& y) {
+  static void Binary(int op, TypeHandle result, Operand& x, const Operand& y) {
     if (result == -1) {
       Zero(x);
       return;
     }
+    const Operation& o = OperationOf(op);
     Operand d;
     QbeGen::NewTemp(d);
-    QbeGen::Op3(op, d.View(), x.View(), y.View(), real);
+    QbeGen::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));
     x = d;
   }
   // jnz c, then, else; then the then-label.

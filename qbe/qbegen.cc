@@ -11,6 +11,7 @@
 
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
+#include "frontend/tokens.h"
 #include "symtab/symtab.h"
 
 namespace QbeGen {
@@ -409,15 +410,24 @@ void Op3(std::string_view op, std::string_view dst, std::string_view a, std::str
   Instr({Piece(dst), real ? " =d " : " =w ", Piece(op), " ", Piece(a), ", ", Piece(b)});
 }
 
-void Cmp(std::int32_t code, std::string_view a, std::string_view b, Operand& t, bool real) {
-  static constexpr std::string_view wordOps[] = {"ceqw", "cnew", "cnew", "csltw", "cslew", "csgtw", "csgew"};
-  static constexpr std::string_view realOps[] = {"ceqd", "cned", "cned", "cltd", "cled", "cgtd", "cged"};
-  std::size_t k = code >= 0 && code <= 6 ? static_cast<std::size_t>(code) : 6;
+void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
+  struct Compare {
+    int rel;
+    std::string_view word, real;
+  };
+  // Any other token compares as ">=", the last row.
+  static constexpr Compare compares[] = {{Tok::eql, "ceqw", "ceqd"},  {Tok::hash, "cnew", "cned"},
+                                         {Tok::neq, "cnew", "cned"},  {Tok::lss, "csltw", "cltd"},
+                                         {Tok::leq, "cslew", "cled"}, {Tok::gtr, "csgtw", "cgtd"},
+                                         {Tok::geq, "csgew", "cged"}};
+  const Compare* c = &compares[std::size(compares) - 1];
+  for (const Compare& row : compares)
+    if (row.rel == rel) c = &row;
   Operand x, y;
   Assign(a, x);
   Assign(b, y);
   NewTemp(t);
-  Instr({t.View(), " =w ", real ? realOps[k] : wordOps[k], " ", x.View(), ", ", y.View()});
+  Instr({t.View(), " =w ", real ? c->real : c->word, " ", x.View(), ", ", y.View()});
 }
 
 void NegQ(std::string_view a, Operand& t, bool real) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio/fileio.h"
+#include "frontend/tokens.h"
 #include "symtab/symtab.h"
 
 namespace fs = std::filesystem;
@@ -413,10 +414,10 @@ TEST_F(QbeGenTest, InstructionLines) {
 }
 
 TEST_F(QbeGenTest, ComparisonsByCode) {
-  struct Case { std::int32_t code; const char* word; const char* real; };
-  const Case cases[] = {{0, "ceqw", "ceqd"},   {1, "cnew", "cned"},  {2, "cnew", "cned"},
-                        {3, "csltw", "cltd"},  {4, "cslew", "cled"}, {5, "csgtw", "cgtd"},
-                        {6, "csgew", "cged"},  {7, "csgew", "cged"}, {-1, "csgew", "cged"}};
+  struct Case { int code; const char* word; const char* real; };
+  const Case cases[] = {{Tok::eql, "ceqw", "ceqd"},  {Tok::hash, "cnew", "cned"}, {Tok::neq, "cnew", "cned"},
+                        {Tok::lss, "csltw", "cltd"}, {Tok::leq, "cslew", "cled"}, {Tok::gtr, "csgtw", "cgtd"},
+                        {Tok::geq, "csgew", "cged"}, {Tok::in, "csgew", "cged"},  {-1, "csgew", "cged"}};
   QbeGen::OpenModule("Cmp");
   QbeGen::BeginBody();
   Operand t;
@@ -442,7 +443,7 @@ TEST_F(QbeGenTest, ResultMayBeAnOperandsBuffer) {
   QbeGen::BeginBody();
   QbeGen::LoadVar("a", false, x);
   QbeGen::LoadVar("b", false, y);
-  QbeGen::Cmp(3, x.View(), y.View(), x, false);
+  QbeGen::Cmp(Tok::lss, x.View(), y.View(), x, false);
   QbeGen::NegQ(x.View(), x, false);
   QbeGen::NotQ(x.View(), x);
   QbeGen::ConvIR(x.View(), x);
@@ -465,7 +466,7 @@ TEST_F(QbeGenTest, MuteDropsInstructionsButDrawsNames) {
   QbeGen::NewTemp(t);
   QbeGen::Op3("add", t.View(), "%t0", "1", false);
   QbeGen::MuteExit();
-  QbeGen::Cmp(0, "%t1", "2", t, false);
+  QbeGen::Cmp(Tok::eql, "%t1", "2", t, false);
   QbeGen::NegQ("%t2", t, false);
   QbeGen::NotQ("%t3", t);
   QbeGen::ConvIR("%t4", t);
@@ -509,7 +510,7 @@ TEST_F(QbeGenTest, NoInstructionBeforeTheFunction) {
   QbeGen::DeclVar("i", SymTab::IntType());
   QbeGen::LoadVar("i", false, t);
   QbeGen::Op3("add", "%t1", t.View(), "1", false);
-  QbeGen::Cmp(0, "%t1", "2", t, false);
+  QbeGen::Cmp(Tok::eql, "%t1", "2", t, false);
   QbeGen::StoreVar("i", "1", false);
   QbeGen::NewLabel(l);
   QbeGen::EmitLabel(l.View());
@@ -592,7 +593,7 @@ TEST_F(QbeGenTest, WholeModule) {
   QbeGen::EmitLabel(h.View());
   QbeGen::LoadVar("i", false, a);
   QbeGen::LoadVar("Max", false, b);
-  QbeGen::Cmp(3, a.View(), b.View(), c, false);
+  QbeGen::Cmp(Tok::lss, a.View(), b.View(), c, false);
   QbeGen::Jnz(c.View(), bd.View(), x.View());
   QbeGen::EmitLabel(bd.View());
   QbeGen::LoadVar("i", false, a);
@@ -605,7 +606,7 @@ TEST_F(QbeGenTest, WholeModule) {
   // IF i = Max THEN ExitCode := 1 ELSE ExitCode := 0 END
   QbeGen::LoadVar("i", false, a);
   QbeGen::LoadVar("Max", false, b);
-  QbeGen::Cmp(0, a.View(), b.View(), c, false);
+  QbeGen::Cmp(Tok::eql, a.View(), b.View(), c, false);
   QbeGen::NewLabel(h);
   QbeGen::NewLabel(e);
   QbeGen::NewLabel(x);

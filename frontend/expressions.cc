@@ -8,9 +8,9 @@ namespace Parser {
 
 namespace {
 
-void SimExpr(TypeHandle& t, Operand& x);
-void Term(TypeHandle& t, Operand& x);
-void Fact(TypeHandle& t, Operand& x);
+void SimExpr(TypeHandle& t, Value& x);
+void Term(TypeHandle& t, Value& x);
+void Fact(TypeHandle& t, Value& x);
 
 // Each operator token with the token that names its operator and its piece of
 // regenerated text. "&" is the operator AND: the checks and the translation see
@@ -37,7 +37,7 @@ int Operator(const Op (&ops)[N], int err) {
   for (const Op& op : ops) {
     if (sym == op.sym) {
       Get();
-      back->Put(op.piece);
+      sink->Put(op.piece);
       return op.op;
     }
   }
@@ -48,7 +48,7 @@ int Operator(const Op (&ops)[N], int err) {
 bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
 
 // Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise 212 and -1.
-void BoolOperands(TypeHandle& t, TypeHandle u) {
+void BoolValues(TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
@@ -68,47 +68,47 @@ void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
 }
 
 // SimExpr = [ "+" | "-" ] Term { AddOp Term } .
-void SimExpr(TypeHandle& t, Operand& x) {
+void SimExpr(TypeHandle& t, Value& x) {
   bool negate = false;
   if (sym == Tok::plus || sym == Tok::minus) {
     negate = sym == Tok::minus;
     Get();
-    back->Put(negate ? Piece::SignMinus : Piece::SignPlus);
+    sink->Put(negate ? Piece::SignMinus : Piece::SignPlus);
   }
   Term(t, x);
-  if (negate) back->Negate(t, x);
+  if (negate) tr->Negate(t, x);
   while (IsAddOp(sym)) {
     int a = Operator(addOps, 69);
     TypeHandle u;
-    Operand y;
+    Value y;
     Term(u, y);
     if (a == Tok::orKw)
-      BoolOperands(t, u);
+      BoolValues(t, u);
     else
       Arithmetic(t, u, false);
-    back->AddOp(a, t, x, y);
+    tr->AddOp(a, t, x, y);
   }
 }
 
 // Term = Fact { MulOp Fact } .
-void Term(TypeHandle& t, Operand& x) {
+void Term(TypeHandle& t, Value& x) {
   Fact(t, x);
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
     TypeHandle u;
-    Operand y;
+    Value y;
     Fact(u, y);
     if (m == Tok::andKw)
-      BoolOperands(t, u);
+      BoolValues(t, u);
     else
       Arithmetic(t, u, m == Tok::div || m == Tok::mod);
-    back->MulOp(m, t, x, y);
+    tr->MulOp(m, t, x, y);
   }
 }
 
 // Elem = Expr [ ".." Expr ] .
 void Elem(TypeHandle& lo) {
-  Operand x;
+  Value x;
   Expr(lo, x);
   if (sym == Tok::upto) {
     Pass(Piece::Range);
@@ -137,7 +137,7 @@ void SetLit(TypeHandle& t) {
 }
 
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
-void Fact(TypeHandle& t, Operand& x) {
+void Fact(TypeHandle& t, Value& x) {
   StackGuard::Check();
   switch (sym) {
     case Tok::number:
@@ -153,9 +153,10 @@ void Fact(TypeHandle& t, Operand& x) {
         t = SymTab::RealType();
       else
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
-      // The back end gets the whole spelling: a long literal keeps its value
-      // and its text.
-      if (int e = back->Literal(kind, LexSpelling(), t, x)) SemError(e);
+      // Text and translation get the whole spelling: a long literal keeps its
+      // text and its value.
+      sink->Literal(LexSpelling());
+      if (int e = tr->Literal(kind, LexSpelling(), t, x)) SemError(e);
       break;
     }
     case Tok::ident: {
@@ -172,10 +173,10 @@ void Fact(TypeHandle& t, Operand& x) {
       break;
     case Tok::notKw:
     case Tok::tilde: {
-      back->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
+      sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
       Get();
       TypeHandle u;
-      Operand y;
+      Value y;
       Fact(u, y);
       if (SymTab::BoolCheck(u)) {
         t = SymTab::BoolType();
@@ -183,29 +184,29 @@ void Fact(TypeHandle& t, Operand& x) {
         SemError(212);
         t = -1;
       }
-      back->Not(t, y, x);
+      tr->Not(t, y, x);
       break;
     }
     case Tok::lbrace:
       SetLit(t);
-      if (int e = back->SetLiteral(x)) SemError(e);
+      if (int e = tr->SetLiteral(x)) SemError(e);
       break;
     default:
       SynError(68);
       t = -1;
-      back->NoValue(x);
+      tr->NoValue(x);
   }
 }
 
 }  // namespace
 
 // Expr = SimExpr [ Rel SimExpr ] .
-void Expr(TypeHandle& t, Operand& x) {
+void Expr(TypeHandle& t, Value& x) {
   SimExpr(t, x);
   if (!relations.Has(sym)) return;
   int r = Operator(relOps, 70);
   TypeHandle u;
-  Operand y;
+  Value y;
   SimExpr(u, y);
   TypeHandle left = t;
   bool ok;
@@ -217,14 +218,14 @@ void Expr(TypeHandle& t, Operand& x) {
     if (!ok) SemError(213);
   }
   t = ok ? SymTab::BoolType() : -1;
-  if (int e = back->Relation(r, left, u, ok, x, y)) SemError(e);
+  if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
 }
 
 // ConstExpr = Expr .
-void ConstExpr(TypeHandle& t, Operand& x) { Expr(t, x); }
+void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
-void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& selector) {
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector) {
   GetIdent(name);
   selector = false;
   bool found = SymTab::Lookup(name.View());
@@ -236,7 +237,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
     t = -1;
     kind = -1;
   }
-  if (int e = back->DesignName(name.View(), found, kind, t, x)) SemError(e);
+  if (int e = tr->DesignName(name.View(), found, kind, t, x)) SemError(e);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;
@@ -256,11 +257,11 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
     } else if (sym == Tok::lbrack) {
       Pass(Piece::LBrack);
       TypeHandle i;
-      Operand y;
+      Value y;
       Expr(i, y);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
@@ -274,7 +275,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
@@ -292,7 +293,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
     }
   }
 }

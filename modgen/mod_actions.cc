@@ -102,7 +102,7 @@ constexpr Layout layout[] = {
 static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
               "one layout per piece");
 
-class Regenerate final : public Parser::Actions {
+class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
     CodeGen::OpenModule(name);
@@ -126,10 +126,9 @@ class Regenerate final : public Parser::Actions {
     CodeGen::Emit(s);
     pointEnd = false;
   }
-  int Literal(int, std::string_view text, Parser::TypeHandle, Operand&) override {
+  void Literal(std::string_view text) override {
     CodeGen::Emit(text);
     pointEnd = !text.empty() && text.back() == '.';
-    return 0;
   }
 
  private:
@@ -139,8 +138,9 @@ class Regenerate final : public Parser::Actions {
 }  // namespace
 
 void Parse() {
-  Regenerate back;
-  Parser::Parse(back);
+  Regenerate text;
+  Parser::Translation noTranslation;  // brenic checks the module and translates nothing
+  Parser::Parse(text, noTranslation);
 }
 
 }  // namespace BrenicP

@@ -6,12 +6,17 @@
 #include "qbe/qbegen.h"
 #include "symtab/symtab.h"
 
+#include <memory>
+#include <type_traits>
+#include <vector>
+
 namespace TolvarP {
 
 namespace {
 
-using Parser::Flow;
+using Parser::FlowState;
 using Parser::TypeHandle;
+using QbeGen::Operand;
 
 constexpr int NotSupported = 230;  // "construct not supported in scalar subset"
 
@@ -55,9 +60,55 @@ const Operation& OperationOf(int op) {
   return operations[std::size(operations) - 1];
 }
 
-class Translate final : public Parser::Actions {
+}  // namespace
+
+}  // namespace TolvarP
+
+/// The labels of one structured statement, and a FOR statement's step:
+///   IF     l1 then, l2 else, l3 end
+///   WHILE  l1 head, l2 body, l3 exit
+///   REPEAT and LOOP  l1 head, l2 exit
+///   FOR    l1 body, l2 condition, l3 exit
+///   CASE   the statement's l1 is its end; an arm's l1 is its match, l2 its next
+struct Parser::FlowState {
+  QbeGen::Operand l1, l2, l3;
+  QbeGen::Operand step;
+  bool down = false;
+};
+
+namespace TolvarP {
+
+namespace {
+
+static_assert(std::is_same_v<Parser::Value, Operand>, "the grammar carries IL operands");
+
+/// The states of the structured statements open at one time, as a stack that
+/// nests like them. It grows in blocks that never move, so a state handed to
+/// the grammar stays where it is, and its blocks are kept for the next
+/// statements: a state costs no allocation once the depth has been reached.
+class FlowStack {
  public:
-  void OpenModule(std::string_view name, std::string_view) override { QbeGen::OpenModule(name); }
+  FlowState* Open() {
+    std::size_t block = depth / BlockSize;
+    if (block == blocks.size()) blocks.push_back(std::make_unique<FlowState[]>(BlockSize));
+    FlowState* f = &blocks[block][depth % BlockSize];
+    *f = FlowState{};
+    ++depth;
+    return f;
+  }
+  void Close() {
+    if (depth > 0) --depth;
+  }
+
+ private:
+  static constexpr std::size_t BlockSize = 64;
+  std::vector<std::unique_ptr<FlowState[]>> blocks;
+  std::size_t depth = 0;
+};
+
+class Translate final : public Parser::Translation {
+ public:
+  void OpenModule(std::string_view name) override { QbeGen::OpenModule(name); }
   void BeginBody() override { QbeGen::BeginBody(); }
   void CloseModule() override { QbeGen::EndModule(); }
 
@@ -137,7 +188,7 @@ class Translate final : public Parser::Actions {
       case SymTab::ConstSym:
         if (SymTab::Equal(name, "TRUE") || SymTab::Equal(name, "FALSE")) {
           t = SymTab::BoolType();
-          ::Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
+          Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
         } else if (t != -1 && IsScalar(t)) {
           QbeGen::LoadVar(name, IsReal(t), x);
         }
@@ -156,7 +207,7 @@ class Translate final : public Parser::Actions {
     return ok ? NotSupported : 0;
   }
 
-  int Assign(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
+  int Assignment(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
              const Operand& v) override {
     if (!selector && kind == SymTab::VarSym) {
       if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
@@ -170,51 +221,59 @@ class Translate final : public Parser::Actions {
     return kind == SymTab::ImportSym ? NotSupported : 0;
   }
 
-  // IF: l1 then, l2 else, l3 end.
-  void IfThen(const Operand& c, Flow& f) override {
+  FlowState* IfThen(const Operand& c) override {
+    FlowState& f = *flows.Open();
     QbeGen::NewLabel(f.l1);
     QbeGen::NewLabel(f.l2);
     QbeGen::NewLabel(f.l3);
     Branch(c, f);
+    return &f;
   }
-  void IfElsif(Flow& f) override { JumpOn(f.l3, f.l2); }
-  void ElsifThen(const Operand& c, Flow& f) override {
-    QbeGen::NewLabel(f.l1);
-    QbeGen::NewLabel(f.l2);
-    Branch(c, f);
+  void IfElsif(FlowState* f) override { JumpOn(f->l3, f->l2); }
+  void ElsifThen(FlowState* f, const Operand& c) override {
+    QbeGen::NewLabel(f->l1);
+    QbeGen::NewLabel(f->l2);
+    Branch(c, *f);
   }
-  void IfElse(Flow& f) override { JumpOn(f.l3, f.l2); }
-  void IfEnd(Flow& f, bool hadElse) override {
-    if (!hadElse) QbeGen::EmitLabel(f.l2.View());
-    QbeGen::EmitLabel(f.l3.View());
+  void IfElse(FlowState* f) override { JumpOn(f->l3, f->l2); }
+  void IfEnd(FlowState* f, bool hadElse) override {
+    if (!hadElse) QbeGen::EmitLabel(f->l2.View());
+    QbeGen::EmitLabel(f->l3.View());
+    flows.Close();
   }
 
-  // WHILE: l1 head, l2 body, l3 exit.
-  void WhileHead(Flow& f) override {
+  FlowState* WhileHead() override {
+    FlowState& f = *flows.Open();
     QbeGen::NewLabel(f.l1);
     QbeGen::NewLabel(f.l2);
     QbeGen::NewLabel(f.l3);
     QbeGen::EmitLabel(f.l1.View());
+    return &f;
   }
-  void WhileDo(const Operand& c, Flow& f) override {
-    QbeGen::Jnz(c.View(), f.l2.View(), f.l3.View());
-    QbeGen::EmitLabel(f.l2.View());
+  void WhileDo(FlowState* f, const Operand& c) override {
+    QbeGen::Jnz(c.View(), f->l2.View(), f->l3.View());
+    QbeGen::EmitLabel(f->l2.View());
   }
-  void WhileEnd(Flow& f) override { JumpOn(f.l1, f.l3); }
+  void WhileEnd(FlowState* f) override {
+    JumpOn(f->l1, f->l3);
+    flows.Close();
+  }
 
-  // REPEAT and LOOP: l1 head, l2 exit.
-  void RepeatHead(Flow& f) override { Head(f); }
-  void RepeatUntil(const Operand& c, Flow& f) override {
-    QbeGen::Jnz(c.View(), f.l2.View(), f.l1.View());
-    QbeGen::EmitLabel(f.l2.View());
+  FlowState* RepeatHead() override { return Head(); }
+  void RepeatUntil(FlowState* f, const Operand& c) override {
+    QbeGen::Jnz(c.View(), f->l2.View(), f->l1.View());
+    QbeGen::EmitLabel(f->l2.View());
+    flows.Close();
   }
-  void LoopHead(Flow& f) override {
-    Head(f);
-    QbeGen::PushLoop(f.l2.View());
+  FlowState* LoopHead() override {
+    FlowState* f = Head();
+    QbeGen::PushLoop(f->l2.View());
+    return f;
   }
-  void LoopEnd(Flow& f) override {
-    JumpOn(f.l1, f.l2);
+  void LoopEnd(FlowState* f) override {
+    JumpOn(f->l1, f->l2);
     QbeGen::PopLoop();
+    flows.Close();
   }
   int Exit() override {
     Operand target, fresh;
@@ -225,27 +284,28 @@ class Translate final : public Parser::Actions {
     return 0;
   }
 
-  // FOR: l1 body, l2 condition, l3 exit.
-  void ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
+  FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
     QbeGen::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
+    return flows.Open();
   }
-  int ForStep(bool hasBy, const Operand& step, Flow& f) override {
-    ::Assign("1", f.step);
-    f.down = false;
+  int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
+    Assign("1", f->step);
+    f->down = false;
     if (!hasBy) return 0;
     if (!QbeGen::IsImm(step.View())) return NotSupported;
-    ::Assign(step.View(), f.step);
-    f.down = QbeGen::IsNeg(step.View());
+    Assign(step.View(), f->step);
+    f->down = QbeGen::IsNeg(step.View());
     return 0;
   }
-  void ForBody(Flow& f) override {
-    QbeGen::NewLabel(f.l1);
-    QbeGen::NewLabel(f.l2);
-    QbeGen::NewLabel(f.l3);
-    QbeGen::Jmp(f.l2.View());
-    QbeGen::EmitLabel(f.l1.View());
+  void ForBody(FlowState* f) override {
+    QbeGen::NewLabel(f->l1);
+    QbeGen::NewLabel(f->l2);
+    QbeGen::NewLabel(f->l3);
+    QbeGen::Jmp(f->l2.View());
+    QbeGen::EmitLabel(f->l1.View());
   }
-  void ForEnd(std::string_view v, const Operand& limit, Flow& f) override {
+  void ForEnd(FlowState* fs, std::string_view v, const Operand& limit) override {
+    FlowState& f = *fs;
     Operand t1, t2, t3, t4;
     QbeGen::LoadVar(v, false, t1);
     QbeGen::NewTemp(t2);
@@ -257,16 +317,22 @@ class Translate final : public Parser::Actions {
     QbeGen::Op3(f.down ? "csgew" : "cslew", t4.View(), t3.View(), limit.View(), false);
     QbeGen::Jnz(t4.View(), f.l1.View(), f.l3.View());
     QbeGen::EmitLabel(f.l3.View());
+    flows.Close();
   }
 
-  // CASE: the statement's l1 is its end; an arm's l1 is its match, l2 its next.
-  void CaseHead(Flow& f) override { QbeGen::NewLabel(f.l1); }
-  void CaseArm(Flow& arm) override {
-    QbeGen::NewLabel(arm.l1);
-    QbeGen::NewLabel(arm.l2);
+  FlowState* CaseHead() override {
+    FlowState* f = flows.Open();
+    QbeGen::NewLabel(f->l1);
+    return f;
   }
-  void CaseLabel(const Operand& sel, TypeHandle selType, TypeHandle labelType, const Operand& lo, bool range,
-                 const Operand& hi, Flow& arm) override {
+  FlowState* CaseArm() override {
+    FlowState* arm = flows.Open();
+    QbeGen::NewLabel(arm->l1);
+    QbeGen::NewLabel(arm->l2);
+    return arm;
+  }
+  void CaseLabel(FlowState* arm, const Operand& sel, TypeHandle selType, TypeHandle labelType, const Operand& lo,
+                 bool range, const Operand& hi) override {
     bool real = RealCompare(selType, labelType);
     Operand c;
     if (range) {
@@ -280,12 +346,18 @@ class Translate final : public Parser::Actions {
     }
     Operand y;
     QbeGen::NewLabel(y);
-    QbeGen::Jnz(c.View(), arm.l1.View(), y.View());
+    QbeGen::Jnz(c.View(), arm->l1.View(), y.View());
     QbeGen::EmitLabel(y.View());
   }
-  void CaseMatch(Flow& arm) override { JumpOn(arm.l2, arm.l1); }
-  void CaseArmEnd(Flow& stat, Flow& arm) override { JumpOn(stat.l1, arm.l2); }
-  void CaseEnd(Flow& f) override { QbeGen::EmitLabel(f.l1.View()); }
+  void CaseMatch(FlowState* arm) override { JumpOn(arm->l2, arm->l1); }
+  void CaseArmEnd(FlowState* stat, FlowState* arm) override {
+    JumpOn(stat->l1, arm->l2);
+    flows.Close();
+  }
+  void CaseEnd(FlowState* f) override {
+    QbeGen::EmitLabel(f->l1.View());
+    flows.Close();
+  }
 
   int WithOpen(bool scope) override {
     if (!scope) return 0;
@@ -310,7 +382,7 @@ class Translate final : public Parser::Actions {
     x = d;
   }
   // jnz c, then, else; then the then-label.
-  static void Branch(const Operand& c, Flow& f) {
+  static void Branch(const Operand& c, const FlowState& f) {
     QbeGen::Jnz(c.View(), f.l1.View(), f.l2.View());
     QbeGen::EmitLabel(f.l1.View());
   }
@@ -319,18 +391,24 @@ class Translate final : public Parser::Actions {
     QbeGen::Jmp(target.View());
     QbeGen::EmitLabel(next.View());
   }
-  static void Head(Flow& f) {
-    QbeGen::NewLabel(f.l1);
-    QbeGen::NewLabel(f.l2);
-    QbeGen::EmitLabel(f.l1.View());
+  // REPEAT and LOOP: a new state with its head label placed.
+  FlowState* Head() {
+    FlowState* f = flows.Open();
+    QbeGen::NewLabel(f->l1);
+    QbeGen::NewLabel(f->l2);
+    QbeGen::EmitLabel(f->l1.View());
+    return f;
   }
+
+  FlowStack flows;
 };
 
 }  // namespace
 
 void Parse() {
-  Translate back;
-  Parser::Parse(back);
+  Parser::SourceText noText;  // tolvar writes no text of the module
+  Translate translation;
+  Parser::Parse(noText, translation);
 }
 
 }  // namespace TolvarP

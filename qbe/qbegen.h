@@ -16,6 +16,9 @@ namespace QbeGen {
 
 constexpr std::size_t PathSize = 128;
 
+/// An operand of an instruction (a temporary, an immediate, a global) or a label.
+using Operand = Text<64>;
+
 /// Program start: file closed, counters, pool, loop stack and guard reset.
 void Init();
 

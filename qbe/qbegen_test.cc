@@ -15,6 +15,7 @@
 #include "symtab/symtab.h"
 
 namespace fs = std::filesystem;
+using QbeGen::Operand;
 
 namespace {
 

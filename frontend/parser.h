@@ -1,7 +1,7 @@
-// Parser: the frame of the recursive-descent parser shared by both compilers
-// (their TolvarP and BrenicP): one token of look-ahead, the error distance
-// that damps cascades and the entry that runs the grammar with a compiler's
-// back-end actions. Errors go to the error store only.
+// Parser: the frame of the recursive-descent parser shared by both compilers:
+// one token of look-ahead, the error distance that damps cascades and the
+// entry that runs the grammar with a compiler's text of the module and its
+// translation. Errors go to the error store only.
 #pragma once
 
 #include <span>

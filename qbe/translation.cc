@@ -1,22 +1,22 @@
-#include "qbe/qbe_actions.h"
+#include "qbe/qbe.h"
 
 #include "frontend/actions.h"
 #include "frontend/parser.h"
 #include "frontend/tokens.h"
-#include "qbe/qbegen.h"
+#include "qbe/writer.h"
 #include "symtab/symtab.h"
 
 #include <memory>
 #include <type_traits>
 #include <vector>
 
-namespace TolvarP {
+namespace Qbe {
 
 namespace {
 
 using Parser::FlowState;
 using Parser::TypeHandle;
-using QbeGen::Operand;
+using Writer::Operand;
 
 constexpr int NotSupported = 230;  // "construct not supported in scalar subset"
 
@@ -62,7 +62,7 @@ const Operation& OperationOf(int op) {
 
 }  // namespace
 
-}  // namespace TolvarP
+}  // namespace Qbe
 
 /// The labels of one structured statement, and a FOR statement's step:
 ///   IF     l1 then, l2 else, l3 end
@@ -71,12 +71,12 @@ const Operation& OperationOf(int op) {
 ///   FOR    l1 body, l2 condition, l3 exit
 ///   CASE   the statement's l1 is its end; an arm's l1 is its match, l2 its next
 struct Parser::FlowState {
-  QbeGen::Operand l1, l2, l3;
-  QbeGen::Operand step;
+  Qbe::Writer::Operand l1, l2, l3;
+  Qbe::Writer::Operand step;
   bool down = false;
 };
 
-namespace TolvarP {
+namespace Qbe {
 
 namespace {
 
@@ -108,42 +108,42 @@ class FlowStack {
 
 class Translate final : public Parser::Translation {
  public:
-  void OpenModule(std::string_view name) override { QbeGen::OpenModule(name); }
-  void BeginBody() override { QbeGen::BeginBody(); }
-  void CloseModule() override { QbeGen::EndModule(); }
+  void OpenModule(std::string_view name) override { Writer::OpenModule(name); }
+  void BeginBody() override { Writer::BeginBody(); }
+  void CloseModule() override { Writer::EndModule(); }
 
   // A data object named main would clash with the function $main.
   int DataName(std::string_view name) override { return name == "main" ? NotSupported : 0; }
 
   int ConstDecl(std::string_view name, TypeHandle t, const Operand& value) override {
     int e = 0;
-    if (SymTab::ClassOf(t) == SymTab::StringClass || !QbeGen::IsImm(value.View())) e = NotSupported;
-    QbeGen::DeclConst(name, value.View(), t);
+    if (SymTab::ClassOf(t) == SymTab::StringClass || !Writer::IsImm(value.View())) e = NotSupported;
+    Writer::DeclConst(name, value.View(), t);
     return e;
   }
   void EnumConst(std::string_view name, int ordinal, TypeHandle t) override {
     Operand v;
-    QbeGen::IntStr(ordinal, v);
-    QbeGen::DeclConst(name, v.View(), t);
+    Writer::IntStr(ordinal, v);
+    Writer::DeclConst(name, v.View(), t);
   }
   int VarType(TypeHandle t) override { return IsScalar(t) ? 0 : NotSupported; }
   void DeclVars(TypeHandle t) override {
     Ident name;
     for (std::uint32_t i = 0; i < SymTab::PendCount(); ++i) {
       SymTab::PendName(i, name);
-      QbeGen::DeclVar(name.View(), t);
+      Writer::DeclVar(name.View(), t);
     }
   }
-  void BoundsBegin() override { QbeGen::MuteEnter(); }
-  void BoundsEnd() override { QbeGen::MuteExit(); }
+  void BoundsBegin() override { Writer::MuteEnter(); }
+  void BoundsEnd() override { Writer::MuteExit(); }
 
   int Literal(int sym, std::string_view text, TypeHandle, Operand& x) override {
     if (sym == Tok::number) {
-      QbeGen::NormInt(text, x);
+      Writer::NormInt(text, x);
     } else if (sym == Tok::real) {
-      QbeGen::NormReal(text, x);
+      Writer::NormReal(text, x);
     } else if (text.size() <= 3) {
-      QbeGen::IntStr(static_cast<unsigned char>(QbeGen::CharVal(text)), x);
+      Writer::IntStr(static_cast<unsigned char>(Writer::CharVal(text)), x);
     } else {
       Zero(x);
       return NotSupported;
@@ -159,14 +159,14 @@ class Translate final : public Parser::Translation {
     if (result == -1)
       Zero(x);
     else
-      QbeGen::NotQ(in.View(), x);
+      Writer::NotQ(in.View(), x);
   }
   void Negate(TypeHandle term, Operand& x) override {
     Operand r;
-    if (QbeGen::IsImm(x.View()))
-      QbeGen::NegFold(x.View(), r);
+    if (Writer::IsImm(x.View()))
+      Writer::NegFold(x.View(), r);
     else
-      QbeGen::NegQ(x.View(), r, IsReal(term));
+      Writer::NegQ(x.View(), r, IsReal(term));
     x = r;
   }
   void MulOp(int op, TypeHandle result, Operand& x, const Operand& y) override { Binary(op, result, x, y); }
@@ -177,7 +177,7 @@ class Translate final : public Parser::Translation {
       return rel == Tok::in && ok ? NotSupported : 0;
     }
     Operand r;
-    QbeGen::Cmp(rel, x.View(), y.View(), r, RealCompare(left, right));
+    Writer::Cmp(rel, x.View(), y.View(), r, RealCompare(left, right));
     x = r;
     return 0;
   }
@@ -190,15 +190,15 @@ class Translate final : public Parser::Translation {
           t = SymTab::BoolType();
           Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
         } else if (t != -1 && IsScalar(t)) {
-          QbeGen::LoadVar(name, IsReal(t), x);
+          Writer::LoadVar(name, IsReal(t), x);
         }
         return 0;
       case SymTab::VarSym:
         if (!IsScalar(t)) return NotSupported;
-        QbeGen::LoadVar(name, IsReal(t), x);
+        Writer::LoadVar(name, IsReal(t), x);
         return 0;
       case SymTab::ImportSym: return NotSupported;
-      case SymTab::FieldSym: return QbeGen::NoQbe() ? 0 : NotSupported;
+      case SymTab::FieldSym: return Writer::NoQbe() ? 0 : NotSupported;
       default: return 0;
     }
   }
@@ -212,10 +212,10 @@ class Translate final : public Parser::Translation {
     if (!selector && kind == SymTab::VarSym) {
       if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
         Operand c;
-        QbeGen::ConvIR(v.View(), c);
-        QbeGen::StoreVar(name, c.View(), true);
+        Writer::ConvIR(v.View(), c);
+        Writer::StoreVar(name, c.View(), true);
       } else {
-        QbeGen::StoreVar(name, v.View(), IsReal(d));
+        Writer::StoreVar(name, v.View(), IsReal(d));
       }
     }
     return kind == SymTab::ImportSym ? NotSupported : 0;
@@ -223,36 +223,36 @@ class Translate final : public Parser::Translation {
 
   FlowState* IfThen(const Operand& c) override {
     FlowState& f = *flows.Open();
-    QbeGen::NewLabel(f.l1);
-    QbeGen::NewLabel(f.l2);
-    QbeGen::NewLabel(f.l3);
+    Writer::NewLabel(f.l1);
+    Writer::NewLabel(f.l2);
+    Writer::NewLabel(f.l3);
     Branch(c, f);
     return &f;
   }
   void IfElsif(FlowState* f) override { JumpOn(f->l3, f->l2); }
   void ElsifThen(FlowState* f, const Operand& c) override {
-    QbeGen::NewLabel(f->l1);
-    QbeGen::NewLabel(f->l2);
+    Writer::NewLabel(f->l1);
+    Writer::NewLabel(f->l2);
     Branch(c, *f);
   }
   void IfElse(FlowState* f) override { JumpOn(f->l3, f->l2); }
   void IfEnd(FlowState* f, bool hadElse) override {
-    if (!hadElse) QbeGen::EmitLabel(f->l2.View());
-    QbeGen::EmitLabel(f->l3.View());
+    if (!hadElse) Writer::EmitLabel(f->l2.View());
+    Writer::EmitLabel(f->l3.View());
     flows.Close();
   }
 
   FlowState* WhileHead() override {
     FlowState& f = *flows.Open();
-    QbeGen::NewLabel(f.l1);
-    QbeGen::NewLabel(f.l2);
-    QbeGen::NewLabel(f.l3);
-    QbeGen::EmitLabel(f.l1.View());
+    Writer::NewLabel(f.l1);
+    Writer::NewLabel(f.l2);
+    Writer::NewLabel(f.l3);
+    Writer::EmitLabel(f.l1.View());
     return &f;
   }
   void WhileDo(FlowState* f, const Operand& c) override {
-    QbeGen::Jnz(c.View(), f->l2.View(), f->l3.View());
-    QbeGen::EmitLabel(f->l2.View());
+    Writer::Jnz(c.View(), f->l2.View(), f->l3.View());
+    Writer::EmitLabel(f->l2.View());
   }
   void WhileEnd(FlowState* f) override {
     JumpOn(f->l1, f->l3);
@@ -261,74 +261,74 @@ class Translate final : public Parser::Translation {
 
   FlowState* RepeatHead() override { return Head(); }
   void RepeatUntil(FlowState* f, const Operand& c) override {
-    QbeGen::Jnz(c.View(), f->l2.View(), f->l1.View());
-    QbeGen::EmitLabel(f->l2.View());
+    Writer::Jnz(c.View(), f->l2.View(), f->l1.View());
+    Writer::EmitLabel(f->l2.View());
     flows.Close();
   }
   FlowState* LoopHead() override {
     FlowState* f = Head();
-    QbeGen::PushLoop(f->l2.View());
+    Writer::PushLoop(f->l2.View());
     return f;
   }
   void LoopEnd(FlowState* f) override {
     JumpOn(f->l1, f->l2);
-    QbeGen::PopLoop();
+    Writer::PopLoop();
     flows.Close();
   }
   int Exit() override {
     Operand target, fresh;
-    if (!QbeGen::TopLoop(target)) return NotSupported;
-    QbeGen::Jmp(target.View());
-    QbeGen::NewLabel(fresh);
-    QbeGen::EmitLabel(fresh.View());
+    if (!Writer::TopLoop(target)) return NotSupported;
+    Writer::Jmp(target.View());
+    Writer::NewLabel(fresh);
+    Writer::EmitLabel(fresh.View());
     return 0;
   }
 
   FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
-    QbeGen::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
+    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
     return flows.Open();
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
     Assign("1", f->step);
     f->down = false;
     if (!hasBy) return 0;
-    if (!QbeGen::IsImm(step.View())) return NotSupported;
+    if (!Writer::IsImm(step.View())) return NotSupported;
     Assign(step.View(), f->step);
-    f->down = QbeGen::IsNeg(step.View());
+    f->down = Writer::IsNeg(step.View());
     return 0;
   }
   void ForBody(FlowState* f) override {
-    QbeGen::NewLabel(f->l1);
-    QbeGen::NewLabel(f->l2);
-    QbeGen::NewLabel(f->l3);
-    QbeGen::Jmp(f->l2.View());
-    QbeGen::EmitLabel(f->l1.View());
+    Writer::NewLabel(f->l1);
+    Writer::NewLabel(f->l2);
+    Writer::NewLabel(f->l3);
+    Writer::Jmp(f->l2.View());
+    Writer::EmitLabel(f->l1.View());
   }
   void ForEnd(FlowState* fs, std::string_view v, const Operand& limit) override {
     FlowState& f = *fs;
     Operand t1, t2, t3, t4;
-    QbeGen::LoadVar(v, false, t1);
-    QbeGen::NewTemp(t2);
-    QbeGen::Op3("add", t2.View(), t1.View(), f.step.View(), false);
-    QbeGen::StoreVar(v, t2.View(), false);
-    QbeGen::EmitLabel(f.l2.View());
-    QbeGen::LoadVar(v, false, t3);
-    QbeGen::NewTemp(t4);
-    QbeGen::Op3(f.down ? "csgew" : "cslew", t4.View(), t3.View(), limit.View(), false);
-    QbeGen::Jnz(t4.View(), f.l1.View(), f.l3.View());
-    QbeGen::EmitLabel(f.l3.View());
+    Writer::LoadVar(v, false, t1);
+    Writer::NewTemp(t2);
+    Writer::Op3("add", t2.View(), t1.View(), f.step.View(), false);
+    Writer::StoreVar(v, t2.View(), false);
+    Writer::EmitLabel(f.l2.View());
+    Writer::LoadVar(v, false, t3);
+    Writer::NewTemp(t4);
+    Writer::Op3(f.down ? "csgew" : "cslew", t4.View(), t3.View(), limit.View(), false);
+    Writer::Jnz(t4.View(), f.l1.View(), f.l3.View());
+    Writer::EmitLabel(f.l3.View());
     flows.Close();
   }
 
   FlowState* CaseHead() override {
     FlowState* f = flows.Open();
-    QbeGen::NewLabel(f->l1);
+    Writer::NewLabel(f->l1);
     return f;
   }
   FlowState* CaseArm() override {
     FlowState* arm = flows.Open();
-    QbeGen::NewLabel(arm->l1);
-    QbeGen::NewLabel(arm->l2);
+    Writer::NewLabel(arm->l1);
+    Writer::NewLabel(arm->l2);
     return arm;
   }
   void CaseLabel(FlowState* arm, const Operand& sel, TypeHandle selType, TypeHandle labelType, const Operand& lo,
@@ -337,17 +337,17 @@ class Translate final : public Parser::Translation {
     Operand c;
     if (range) {
       Operand a, b;
-      QbeGen::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
-      QbeGen::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
-      QbeGen::NewTemp(c);
-      QbeGen::Op3("and", c.View(), a.View(), b.View(), false);
+      Writer::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
+      Writer::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
+      Writer::NewTemp(c);
+      Writer::Op3("and", c.View(), a.View(), b.View(), false);
     } else {
-      QbeGen::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
+      Writer::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
     }
     Operand y;
-    QbeGen::NewLabel(y);
-    QbeGen::Jnz(c.View(), arm->l1.View(), y.View());
-    QbeGen::EmitLabel(y.View());
+    Writer::NewLabel(y);
+    Writer::Jnz(c.View(), arm->l1.View(), y.View());
+    Writer::EmitLabel(y.View());
   }
   void CaseMatch(FlowState* arm) override { JumpOn(arm->l2, arm->l1); }
   void CaseArmEnd(FlowState* stat, FlowState* arm) override {
@@ -355,17 +355,17 @@ class Translate final : public Parser::Translation {
     flows.Close();
   }
   void CaseEnd(FlowState* f) override {
-    QbeGen::EmitLabel(f->l1.View());
+    Writer::EmitLabel(f->l1.View());
     flows.Close();
   }
 
   int WithOpen(bool scope) override {
     if (!scope) return 0;
-    QbeGen::NoQbeEnter();
+    Writer::NoQbeEnter();
     return NotSupported;
   }
   void WithClose(bool scope) override {
-    if (scope) QbeGen::NoQbeExit();
+    if (scope) Writer::NoQbeExit();
   }
 
  private:
@@ -377,26 +377,26 @@ class Translate final : public Parser::Translation {
     }
     const Operation& o = OperationOf(op);
     Operand d;
-    QbeGen::NewTemp(d);
-    QbeGen::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));
+    Writer::NewTemp(d);
+    Writer::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));
     x = d;
   }
   // jnz c, then, else; then the then-label.
   static void Branch(const Operand& c, const FlowState& f) {
-    QbeGen::Jnz(c.View(), f.l1.View(), f.l2.View());
-    QbeGen::EmitLabel(f.l1.View());
+    Writer::Jnz(c.View(), f.l1.View(), f.l2.View());
+    Writer::EmitLabel(f.l1.View());
   }
   // jmp target; then the label that opens the next block.
   static void JumpOn(const Operand& target, const Operand& next) {
-    QbeGen::Jmp(target.View());
-    QbeGen::EmitLabel(next.View());
+    Writer::Jmp(target.View());
+    Writer::EmitLabel(next.View());
   }
   // REPEAT and LOOP: a new state with its head label placed.
   FlowState* Head() {
     FlowState* f = flows.Open();
-    QbeGen::NewLabel(f->l1);
-    QbeGen::NewLabel(f->l2);
-    QbeGen::EmitLabel(f->l1.View());
+    Writer::NewLabel(f->l1);
+    Writer::NewLabel(f->l2);
+    Writer::EmitLabel(f->l1.View());
     return f;
   }
 
@@ -405,10 +405,12 @@ class Translate final : public Parser::Translation {
 
 }  // namespace
 
+void Init() { Writer::Init(); }
+
 void Parse() {
   Parser::SourceText noText;  // tolvar writes no text of the module
   Translate translation;
   Parser::Parse(noText, translation);
 }
 
-}  // namespace TolvarP
+}  // namespace Qbe

@@ -1,8 +1,8 @@
-// QbeGen: tolvar's writer of QBE IL. It owns the output file
+// Qbe::Writer: tolvar's writer of QBE IL. It owns the output file
 // gen_qbe/<module>.ssa, the numbering of temporaries (%tN) and labels (@LN),
 // the operand texts of literals, one routine per instruction line, the data
 // definitions with the real-constant pool, the loop stack of EXIT labels and
-// the scalar-subset guard. It is driven by tolvar's grammar actions and knows
+// the scalar-subset guard. It is driven by tolvar's translation and knows
 // nothing of the grammar. Every write is skipped while the file is not open;
 // counters advance all the same.
 #pragma once
@@ -12,7 +12,7 @@
 
 #include "fileio/text.h"
 
-namespace QbeGen {
+namespace Qbe::Writer {
 
 constexpr std::size_t PathSize = 128;
 
@@ -85,4 +85,4 @@ void NoQbeEnter();
 void NoQbeExit();
 bool NoQbe();
 
-}  // namespace QbeGen
+}  // namespace Qbe::Writer

@@ -1,12 +1,12 @@
-#include "modgen/mod_actions.h"
+#include "modgen/modgen.h"
 
 #include <cstdint>
 
 #include "frontend/actions.h"
 #include "frontend/parser.h"
-#include "modgen/codegen.h"
+#include "modgen/writer.h"
 
-namespace BrenicP {
+namespace Modgen {
 
 namespace {
 
@@ -105,29 +105,29 @@ static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece
 class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
-    CodeGen::OpenModule(name);
-    CodeGen::Emit("MODULE ");
-    CodeGen::Emit(spelling);
+    Writer::OpenModule(name);
+    Writer::Emit("MODULE ");
+    Writer::Emit(spelling);
   }
-  void CloseModule() override { CodeGen::Close(); }
+  void CloseModule() override { Writer::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
     // A real such as 1. directly before ".." would scan as 1 and "..." when
     // read again; a blank keeps the two tokens apart.
-    if (p == Piece::Range && pointEnd) CodeGen::Emit(" ");
+    if (p == Piece::Range && pointEnd) Writer::Emit(" ");
     pointEnd = false;
-    if (l.steps & DedBefore) CodeGen::Ded();
-    if (l.steps & BrkBefore) CodeGen::Brk();
-    CodeGen::Emit(l.text);
-    if (l.steps & IndAfter) CodeGen::Ind();
-    if (l.steps & BrkAfter) CodeGen::Brk();
+    if (l.steps & DedBefore) Writer::Ded();
+    if (l.steps & BrkBefore) Writer::Brk();
+    Writer::Emit(l.text);
+    if (l.steps & IndAfter) Writer::Ind();
+    if (l.steps & BrkAfter) Writer::Brk();
   }
   void Name(std::string_view s) override {
-    CodeGen::Emit(s);
+    Writer::Emit(s);
     pointEnd = false;
   }
   void Literal(std::string_view text) override {
-    CodeGen::Emit(text);
+    Writer::Emit(text);
     pointEnd = !text.empty() && text.back() == '.';
   }
 
@@ -137,10 +137,12 @@ class Regenerate final : public Parser::SourceText {
 
 }  // namespace
 
+void Init() { Writer::Init(); }
+
 void Parse() {
   Regenerate text;
   Parser::Translation noTranslation;  // brenic checks the module and translates nothing
   Parser::Parse(text, noTranslation);
 }
 
-}  // namespace BrenicP
+}  // namespace Modgen

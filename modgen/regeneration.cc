@@ -1,3 +1,5 @@
+// brenic's text of the module: each piece the grammar consumes, each name and
+// literal is written back through the writer in the fixed layout.
 #include "modgen/modgen.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// tolvar's translation: the grammar's hooks write the module as QBE IL through
+// the writer while it is parsed, and every construct outside the scalar subset
+// is reported with error 230.
 #include "qbe/qbe.h"
 
 #include "frontend/actions.h"
@@ -9,6 +12,18 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+/// The labels of one structured statement, and a FOR statement's step:
+///   IF     l1 then, l2 else, l3 end
+///   WHILE  l1 head, l2 body, l3 exit
+///   REPEAT and LOOP  l1 head, l2 exit
+///   FOR    l1 body, l2 condition, l3 exit
+///   CASE   the statement's l1 is its end; an arm's l1 is its match, l2 its next
+struct Parser::FlowState {
+  Qbe::Writer::Operand l1, l2, l3;
+  Qbe::Writer::Operand step;
+  bool down = false;
+};
 
 namespace Qbe {
 
@@ -59,26 +74,6 @@ const Operation& OperationOf(int op) {
     if (o.op == op) return o;
   return operations[std::size(operations) - 1];
 }
-
-}  // namespace
-
-}  // namespace Qbe
-
-/// The labels of one structured statement, and a FOR statement's step:
-///   IF     l1 then, l2 else, l3 end
-///   WHILE  l1 head, l2 body, l3 exit
-///   REPEAT and LOOP  l1 head, l2 exit
-///   FOR    l1 body, l2 condition, l3 exit
-///   CASE   the statement's l1 is its end; an arm's l1 is its match, l2 its next
-struct Parser::FlowState {
-  Qbe::Writer::Operand l1, l2, l3;
-  Qbe::Writer::Operand step;
-  bool down = false;
-};
-
-namespace Qbe {
-
-namespace {
 
 static_assert(std::is_same_v<Parser::Value, Operand>, "the grammar carries IL operands");
 
@@ -208,7 +203,7 @@ class Translate final : public Parser::Translation {
   }
 
   int Assignment(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
-             const Operand& v) override {
+                 const Operand& v) override {
     if (!selector && kind == SymTab::VarSym) {
       if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
         Operand c;
@@ -222,17 +217,13 @@ class Translate final : public Parser::Translation {
   }
 
   FlowState* IfThen(const Operand& c) override {
-    FlowState& f = *flows.Open();
-    Writer::NewLabel(f.l1);
-    Writer::NewLabel(f.l2);
-    Writer::NewLabel(f.l3);
+    FlowState& f = Open(3);
     Branch(c, f);
     return &f;
   }
   void IfElsif(FlowState* f) override { JumpOn(f->l3, f->l2); }
   void ElsifThen(FlowState* f, const Operand& c) override {
-    Writer::NewLabel(f->l1);
-    Writer::NewLabel(f->l2);
+    NewLabels(*f, 2);
     Branch(c, *f);
   }
   void IfElse(FlowState* f) override { JumpOn(f->l3, f->l2); }
@@ -243,10 +234,7 @@ class Translate final : public Parser::Translation {
   }
 
   FlowState* WhileHead() override {
-    FlowState& f = *flows.Open();
-    Writer::NewLabel(f.l1);
-    Writer::NewLabel(f.l2);
-    Writer::NewLabel(f.l3);
+    FlowState& f = Open(3);
     Writer::EmitLabel(f.l1.View());
     return &f;
   }
@@ -286,7 +274,7 @@ class Translate final : public Parser::Translation {
 
   FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
     Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
-    return flows.Open();
+    return &Open(0);
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
     Assign("1", f->step);
@@ -298,9 +286,7 @@ class Translate final : public Parser::Translation {
     return 0;
   }
   void ForBody(FlowState* f) override {
-    Writer::NewLabel(f->l1);
-    Writer::NewLabel(f->l2);
-    Writer::NewLabel(f->l3);
+    NewLabels(*f, 3);
     Writer::Jmp(f->l2.View());
     Writer::EmitLabel(f->l1.View());
   }
@@ -320,17 +306,8 @@ class Translate final : public Parser::Translation {
     flows.Close();
   }
 
-  FlowState* CaseHead() override {
-    FlowState* f = flows.Open();
-    Writer::NewLabel(f->l1);
-    return f;
-  }
-  FlowState* CaseArm() override {
-    FlowState* arm = flows.Open();
-    Writer::NewLabel(arm->l1);
-    Writer::NewLabel(arm->l2);
-    return arm;
-  }
+  FlowState* CaseHead() override { return &Open(1); }
+  FlowState* CaseArm() override { return &Open(2); }
   void CaseLabel(FlowState* arm, const Operand& sel, TypeHandle selType, TypeHandle labelType, const Operand& lo,
                  bool range, const Operand& hi) override {
     bool real = RealCompare(selType, labelType);
@@ -391,13 +368,22 @@ class Translate final : public Parser::Translation {
     Writer::Jmp(target.View());
     Writer::EmitLabel(next.View());
   }
+  // New labels into the first n of l1, l2, l3, in that order.
+  static void NewLabels(FlowState& f, int n) {
+    Operand* labels[] = {&f.l1, &f.l2, &f.l3};
+    for (int k = 0; k < n; ++k) Writer::NewLabel(*labels[k]);
+  }
+  // A new state with new labels in its first n of l1, l2, l3.
+  FlowState& Open(int n) {
+    FlowState& f = *flows.Open();
+    NewLabels(f, n);
+    return f;
+  }
   // REPEAT and LOOP: a new state with its head label placed.
   FlowState* Head() {
-    FlowState* f = flows.Open();
-    Writer::NewLabel(f->l1);
-    Writer::NewLabel(f->l2);
-    Writer::EmitLabel(f->l1.View());
-    return f;
+    FlowState& f = Open(2);
+    Writer::EmitLabel(f.l1.View());
+    return &f;
   }
 
   FlowStack flows;

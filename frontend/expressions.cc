@@ -155,8 +155,9 @@ void Fact(TypeHandle& t, Value& x) {
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
       // Text and translation get the whole spelling: a long literal keeps its
       // text and its value.
-      sink->Literal(LexSpelling());
-      if (int e = tr->Literal(kind, LexSpelling(), t, x)) SemError(e);
+      std::string_view spelling = LexSpelling();
+      sink->Literal(spelling);
+      if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
       break;
     }
     case Tok::ident: {

@@ -9,6 +9,7 @@
 #include "qbe/writer.h"
 #include "symtab/symtab.h"
 
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -58,22 +59,26 @@ bool IsScalar(TypeHandle t) {
 
 void Zero(Operand& x) { Assign("0", x); }
 
-// The QBE operation of a multiplying or adding operator, by its token, and
-// whether it takes the real form when the result is REAL.
+// The QBE operation of a multiplying or adding operator and whether it takes
+// the real form when the result is REAL, in a table indexed by the operator's
+// token.
 struct Operation {
-  int op;
   const char* name;
   bool realForm;
 };
-constexpr Operation operations[] = {{Tok::times, "mul", true}, {Tok::slash, "div", true}, {Tok::div, "div", false},
-                                    {Tok::mod, "rem", false},  {Tok::andKw, "and", false}, {Tok::plus, "add", true},
-                                    {Tok::minus, "sub", true}, {Tok::orKw, "or", false}};
 
-const Operation& OperationOf(int op) {
-  for (const Operation& o : operations)
-    if (o.op == op) return o;
-  return operations[std::size(operations) - 1];
-}
+constexpr std::array<Operation, Tok::Count> operations = [] {
+  std::array<Operation, Tok::Count> a{};
+  a[Tok::times] = {"mul", true};
+  a[Tok::slash] = {"div", true};
+  a[Tok::div] = {"div", false};
+  a[Tok::mod] = {"rem", false};
+  a[Tok::andKw] = {"and", false};
+  a[Tok::plus] = {"add", true};
+  a[Tok::minus] = {"sub", true};
+  a[Tok::orKw] = {"or", false};
+  return a;
+}();
 
 static_assert(std::is_same_v<Parser::Value, Operand>, "the grammar carries IL operands");
 
@@ -86,8 +91,9 @@ class FlowStack {
   FlowState* Open() {
     std::size_t block = depth / BlockSize;
     if (block == blocks.size()) blocks.push_back(std::make_unique<FlowState[]>(BlockSize));
+    // A reused state keeps its old texts: every hook sets a label or the
+    // step before it is read.
     FlowState* f = &blocks[block][depth % BlockSize];
-    *f = FlowState{};
     ++depth;
     return f;
   }
@@ -352,7 +358,7 @@ class Translate final : public Parser::Translation {
       Zero(x);
       return;
     }
-    const Operation& o = OperationOf(op);
+    const Operation& o = operations[static_cast<std::size_t>(op)];
     Operand d;
     Writer::NewTemp(d);
     Writer::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));

@@ -145,14 +145,16 @@ void Fact(TypeHandle& t, Value& x) {
     case Tok::string: {
       int kind = sym;
       Get();
-      Literal text;
-      LexString(text.Span());
-      if (kind == Tok::number)
+      if (kind == Tok::number) {
         t = SymTab::IntType();
-      else if (kind == Tok::real)
+      } else if (kind == Tok::real) {
         t = SymTab::RealType();
-      else
+      } else {
+        // A string of at most one character between its quotes is a CHAR.
+        Literal text;
+        LexString(text.Span());
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
+      }
       // Text and translation get the whole spelling: a long literal keeps its
       // text and its value.
       std::string_view spelling = LexSpelling();

@@ -1,9 +1,8 @@
 // brenic: checks one module and writes it back in the normalised layout.
 #include "drivers/run.h"
-#include "modgen/codegen.h"
-#include "modgen/mod_actions.h"
+#include "modgen/modgen.h"
 
 int main(int argc, char** argv) {
-  const Driver::Program brenic{false, CodeGen::Init, BrenicP::Parse};
+  const Driver::Program brenic{false, Modgen::Init, Modgen::Parse};
   return Driver::Main(brenic, argc, argv);
 }

@@ -1,10 +1,11 @@
-// The fixed points at which the one grammar calls its compiler's back end.
-// Each compiler passes its own Actions to Parser::Parse: tolvar translates into
-// QBE IL, brenic writes the module back as text. Every hook does nothing by
-// default. A hook never reports an error: where a back end checks more, the
-// hook returns an error number (0 for none) and the production raises it.
-// Operand texts and Flow records are carried by the grammar and only read by
-// the back end.
+// The fixed points at which the one grammar calls its compiler's back end,
+// through two narrow interfaces: SourceText receives the text of the module as
+// it is read (fixed pieces, names, literal spellings), Translation what the
+// module means (declarations, values, statements). Parser::Parse takes one of
+// each; every hook does nothing by default, so a compiler overrides only the
+// hooks it uses. A hook never reports an error: where a back end checks more,
+// the hook returns an error number (0 for none) and the production raises it
+// at the token accepted last.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,16 @@
 namespace Parser {
 
 using TypeHandle = std::int32_t;
+
+/// The value the grammar carries through an expression for the translation: a
+/// fixed text that only the translation writes and reads.
+using Value = Text<64>;
+
+/// The state of one structured statement (its labels, say), defined by the
+/// translation that creates it; the grammar only hands it back. The hook that
+/// returns it opens it, the hook named in its contract ends it, and states
+/// nest as the statements do.
+struct FlowState;
 
 /// The fixed pieces of the regenerated text, one per point where the grammar
 /// consumes a keyword, operator or delimiter. Their texts and their line
@@ -32,93 +43,150 @@ enum class Piece : std::uint8_t {
   Count
 };
 
-/// Labels and state of one structured statement, owned by the back end.
-struct Flow {
-  Operand l1, l2, l3;
-  Operand step;
-  bool down = false;
+class SourceText {
+ public:
+  virtual ~SourceText() = default;
+
+  /// After the module's heading name: name cut as the compiler knows it,
+  /// spelling its whole spelling. The heading name reaches the text only here.
+  virtual void OpenModule(std::string_view /*name*/, std::string_view /*spelling*/) {}
+  /// After the module's final "."; the last hook of a parse.
+  virtual void CloseModule() {}
+  /// A keyword, operator or delimiter has been consumed, or was required and
+  /// is missing: a regenerated text has every token the grammar requires.
+  virtual void Put(Piece) {}
+  /// Any identifier but the heading name has been read (or was missing and
+  /// stands for the token accepted last): its whole spelling.
+  virtual void Name(std::string_view /*spelling*/) {}
+  /// A number, real or string literal has been read: its whole spelling,
+  /// quotes included.
+  virtual void Literal(std::string_view /*spelling*/) {}
 };
 
-class Actions {
+class Translation {
  public:
-  virtual ~Actions() = default;
+  virtual ~Translation() = default;
 
-  // Module frame.
-  /// name is the module's name as the compiler knows it, spelling its whole
-  /// spelling in the source.
-  virtual void OpenModule(std::string_view /*name*/, std::string_view /*spelling*/) {}
+  // ---- module frame ----
+  /// After the module's heading name, before it is entered: name cut as the
+  /// compiler knows it.
+  virtual void OpenModule(std::string_view /*name*/) {}
+  /// After BEGIN, before the first statement; not called without BEGIN.
   virtual void BeginBody() {}
+  /// After the module's final ".".
   virtual void CloseModule() {}
 
-  // Text of the module: fixed pieces, identifiers as read (whole spellings).
-  virtual void Put(Piece) {}
-  virtual void Name(std::string_view) {}
-
-  // Declarations.
-  /// A module-level constant or variable has just been named.
+  // ---- declarations ----
+  /// A constant, enumeration constant or variable has just been named, entered
+  /// or not.
   virtual int DataName(std::string_view /*name*/) { return 0; }
-  virtual int ConstDecl(std::string_view /*name*/, TypeHandle, const Operand& /*value*/) { return 0; }
-  virtual void EnumConst(std::string_view /*name*/, int /*ordinal*/, TypeHandle) {}
-  virtual int VarType(TypeHandle) { return 0; }
-  /// The pending variable names of a list have their type t.
-  virtual void DeclVars(TypeHandle) {}
-  /// Around the bounds of a subrange type.
+  /// After a constant's value x of type t; the constant has that type already.
+  virtual int ConstDecl(std::string_view /*name*/, TypeHandle /*t*/, const Value& /*x*/) { return 0; }
+  /// An enumeration constant of type t with its ordinal, after it is typed.
+  virtual void EnumConst(std::string_view /*name*/, int /*ordinal*/, TypeHandle /*t*/) {}
+  /// After the type t of a variable list, before DeclVars.
+  virtual int VarType(TypeHandle /*t*/) { return 0; }
+  /// The pending names of a variable list (SymTab::PendName) have type t; they
+  /// are fixed right after.
+  virtual void DeclVars(TypeHandle /*t*/) {}
+  /// After the "[" of a subrange type, before its bounds.
   virtual void BoundsBegin() {}
+  /// After the "]" of a subrange type.
   virtual void BoundsEnd() {}
 
-  // Expressions. x is the operand being built; y the right operand.
-  /// A literal; text is its whole spelling from the source, quotes included.
-  virtual int Literal(int /*sym*/, std::string_view /*text*/, TypeHandle, Operand& /*x*/) { return 0; }
-  virtual void NoValue(Operand&) {}
-  virtual int SetLiteral(Operand&) { return 0; }
-  virtual void Not(TypeHandle /*result*/, const Operand& /*in*/, Operand& /*x*/) {}
-  virtual void Negate(TypeHandle /*term*/, Operand&) {}
-  virtual void MulOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
-  virtual void AddOp(int /*op*/, TypeHandle /*result*/, Operand& /*x*/, const Operand& /*y*/) {}
-  /// A relation of code `code` between operands of types left and right; ok
-  /// tells whether its check passed.
-  virtual int Relation(int /*code*/, TypeHandle /*left*/, TypeHandle /*right*/, bool /*ok*/, Operand& /*x*/,
-                       const Operand& /*y*/) {
+  // ---- expressions: x is the value being built, y a right operand ----
+  /// A literal of token kind sym (number, real, string), its whole spelling
+  /// and type t; sets x.
+  virtual int Literal(int /*sym*/, std::string_view /*spelling*/, TypeHandle /*t*/, Value& /*x*/) { return 0; }
+  /// A factor is missing (its syntax error is raised); sets x.
+  virtual void NoValue(Value& /*x*/) {}
+  /// After a set literal "{...}"; sets x.
+  virtual int SetLiteral(Value& /*x*/) { return 0; }
+  /// NOT or "~" applied to in; result is BOOLEAN, or -1 after an error; sets x.
+  virtual void Not(TypeHandle /*result*/, const Value& /*in*/, Value& /*x*/) {}
+  /// A leading "-" applied to the first term x, of type term; may rewrite x.
+  virtual void Negate(TypeHandle /*term*/, Value& /*x*/) {}
+  /// x := x op y, op a multiplying operator's token (Tok::andKw also for "&"),
+  /// result the checked type or -1.
+  virtual void MulOp(int /*op*/, TypeHandle /*result*/, Value& /*x*/, const Value& /*y*/) {}
+  /// x := x op y, op an adding operator's token, result the checked type or -1.
+  virtual void AddOp(int /*op*/, TypeHandle /*result*/, Value& /*x*/, const Value& /*y*/) {}
+  /// x := x rel y, rel a relation's token, between operands of types left and
+  /// right; ok tells whether its check passed.
+  virtual int Relation(int /*rel*/, TypeHandle /*left*/, TypeHandle /*right*/, bool /*ok*/, Value& /*x*/,
+                       const Value& /*y*/) {
     return 0;
   }
-  /// The first identifier of a designator, found or not; may retype it.
+  /// The first identifier of a designator, found or not, of kind and type t
+  /// (-1 when not found); sets x and may retype t.
   virtual int DesignName(std::string_view /*name*/, bool /*found*/, std::int32_t /*kind*/, TypeHandle& /*t*/,
-                         Operand& /*x*/) {
+                         Value& /*x*/) {
     return 0;
   }
-  /// A selector has been applied; ok tells whether its step succeeded.
-  virtual int Selector(bool /*ok*/, Operand& /*x*/) { return 0; }
+  /// After a selector ("." field, "[" first index, "^"); ok tells whether its
+  /// step succeeded; may rewrite x.
+  virtual int Selector(bool /*ok*/, Value& /*x*/) { return 0; }
 
-  // Statements.
-  virtual int Assign(std::string_view /*name*/, bool /*selector*/, std::int32_t /*kind*/, TypeHandle /*target*/,
-                     TypeHandle /*source*/, const Operand& /*value*/) {
+  // ---- statements ----
+  /// After an assignment's checks: the target's first name, whether it has
+  /// selectors, its kind, the target and source types and the source value.
+  virtual int Assignment(std::string_view /*name*/, bool /*selector*/, std::int32_t /*kind*/, TypeHandle /*target*/,
+                         TypeHandle /*source*/, const Value& /*value*/) {
     return 0;
   }
-  virtual void IfThen(const Operand& /*cond*/, Flow&) {}
-  virtual void IfElsif(Flow&) {}
-  virtual void ElsifThen(const Operand& /*cond*/, Flow&) {}
-  virtual void IfElse(Flow&) {}
-  virtual void IfEnd(Flow&, bool /*hadElse*/) {}
-  virtual void WhileHead(Flow&) {}
-  virtual void WhileDo(const Operand& /*cond*/, Flow&) {}
-  virtual void WhileEnd(Flow&) {}
-  virtual void RepeatHead(Flow&) {}
-  virtual void RepeatUntil(const Operand& /*cond*/, Flow&) {}
-  virtual void LoopHead(Flow&) {}
-  virtual void LoopEnd(Flow&) {}
+  /// IF: after the first condition; opens the state that IfEnd ends.
+  virtual FlowState* IfThen(const Value& /*cond*/) { return nullptr; }
+  /// After ELSIF, before its condition.
+  virtual void IfElsif(FlowState*) {}
+  /// After an ELSIF's condition.
+  virtual void ElsifThen(FlowState*, const Value& /*cond*/) {}
+  /// After ELSE.
+  virtual void IfElse(FlowState*) {}
+  /// After the IF's END; ends its state.
+  virtual void IfEnd(FlowState*, bool /*hadElse*/) {}
+  /// WHILE: before the condition; opens the state that WhileEnd ends.
+  virtual FlowState* WhileHead() { return nullptr; }
+  /// After the condition, before DO.
+  virtual void WhileDo(FlowState*, const Value& /*cond*/) {}
+  /// After the END; ends the state.
+  virtual void WhileEnd(FlowState*) {}
+  /// REPEAT: before the body; opens the state that RepeatUntil ends.
+  virtual FlowState* RepeatHead() { return nullptr; }
+  /// After the condition behind UNTIL; ends the state.
+  virtual void RepeatUntil(FlowState*, const Value& /*cond*/) {}
+  /// LOOP: before the body; opens the state that LoopEnd ends.
+  virtual FlowState* LoopHead() { return nullptr; }
+  /// After the END; ends the state.
+  virtual void LoopEnd(FlowState*) {}
+  /// After EXIT.
   virtual int Exit() { return 0; }
-  virtual void ForStart(std::string_view /*var*/, TypeHandle /*start*/, const Operand& /*value*/) {}
-  virtual int ForStep(bool /*hasBy*/, const Operand& /*step*/, Flow&) { return 0; }
-  virtual void ForBody(Flow&) {}
-  virtual void ForEnd(std::string_view /*var*/, const Operand& /*limit*/, Flow&) {}
-  virtual void CaseHead(Flow&) {}
-  virtual void CaseArm(Flow&) {}
-  virtual void CaseLabel(const Operand& /*sel*/, TypeHandle /*selType*/, TypeHandle /*labelType*/,
-                         const Operand& /*lo*/, bool /*range*/, const Operand& /*hi*/, Flow& /*arm*/) {}
-  virtual void CaseMatch(Flow& /*arm*/) {}
-  virtual void CaseArmEnd(Flow& /*stat*/, Flow& /*arm*/) {}
-  virtual void CaseEnd(Flow&) {}
+  /// FOR: after the start value, before TO; opens the state that ForEnd ends.
+  virtual FlowState* ForStart(std::string_view /*var*/, TypeHandle /*start*/, const Value& /*value*/) {
+    return nullptr;
+  }
+  /// After the limit and the BY part, before DO; step is set only with BY.
+  virtual int ForStep(FlowState*, bool /*hasBy*/, const Value& /*step*/) { return 0; }
+  /// After DO, before the body.
+  virtual void ForBody(FlowState*) {}
+  /// After the END; ends the state.
+  virtual void ForEnd(FlowState*, std::string_view /*var*/, const Value& /*limit*/) {}
+  /// CASE: after OF; opens the statement's state that CaseEnd ends.
+  virtual FlowState* CaseHead() { return nullptr; }
+  /// Before an arm's first label; opens the arm's state that CaseArmEnd ends.
+  virtual FlowState* CaseArm() { return nullptr; }
+  /// After one label or label range of the arm; sel is the selector's value.
+  virtual void CaseLabel(FlowState* /*arm*/, const Value& /*sel*/, TypeHandle /*selType*/, TypeHandle /*labelType*/,
+                         const Value& /*lo*/, bool /*range*/, const Value& /*hi*/) {}
+  /// After the arm's ":", before its statements.
+  virtual void CaseMatch(FlowState* /*arm*/) {}
+  /// After the arm's statements; ends the arm's state.
+  virtual void CaseArmEnd(FlowState* /*stat*/, FlowState* /*arm*/) {}
+  /// After the CASE's END; ends its state.
+  virtual void CaseEnd(FlowState*) {}
+  /// After WITH's designator, before DO; scopeOpened: its record's fields are
+  /// visible in the body.
   virtual int WithOpen(bool /*scopeOpened*/) { return 0; }
+  /// After the END, once the record's scope is closed.
   virtual void WithClose(bool /*scopeOpened*/) {}
 };
 

@@ -60,7 +60,7 @@ void Block() {
   while (sym == Tok::constKw || sym == Tok::typeKw || sym == Tok::var) Declaration();
   if (sym == Tok::begin) {
     Pass(Piece::Begin);
-    back->BeginBody();
+    tr->BeginBody();
     StatSeq();
   }
   Take(Tok::end, Piece::ModuleEnd);
@@ -77,13 +77,13 @@ void Declaration() {
     default: SynError(73); return;
   }
   Get();
-  back->Put(keyword);
+  sink->Put(keyword);
   while (sym == Tok::ident) {
-    back->Put(Piece::DeclBreak);
+    sink->Put(Piece::DeclBreak);
     decl();
     Take(Tok::semicolon, Piece::Semi);
   }
-  back->Put(Piece::SectionEnd);
+  sink->Put(Piece::SectionEnd);
 }
 
 // ConstDecl = ident "=" ConstExpr .
@@ -91,13 +91,13 @@ void ConstDecl() {
   Ident name;
   GetIdent(name);
   if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
-  if (int e = back->DataName(name.View())) SemError(e);
+  if (int e = tr->DataName(name.View())) SemError(e);
   Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
-  Operand x;
+  Value x;
   ConstExpr(t, x);
   SymTab::SetSymType(name.View(), t);
-  if (int e = back->ConstDecl(name.View(), t, x)) SemError(e);
+  if (int e = tr->ConstDecl(name.View(), t, x)) SemError(e);
 }
 
 // TypeDecl = ident "=" Type .
@@ -125,7 +125,7 @@ void VarIdents() {
   for (;;) {
     GetIdent(name);
     if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(200);
-    if (int e = back->DataName(name.View())) SemError(e);
+    if (int e = tr->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -137,8 +137,8 @@ void VarDecl() {
   Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
-  if (int e = back->VarType(t)) SemError(e);
-  back->DeclVars(t);
+  if (int e = tr->VarType(t)) SemError(e);
+  tr->DeclVars(t);
   SymTab::FixPending(t);
 }
 
@@ -167,16 +167,16 @@ void QualIdent(TypeHandle& t) {
 // "[" ConstExpr ".." ConstExpr "]", the look-ahead being "[".
 void Subrange(TypeHandle& t) {
   Pass(Piece::LBrack);
-  back->BoundsBegin();
+  tr->BoundsBegin();
   TypeHandle lo, hi;
-  Operand x;
+  Value x;
   ConstExpr(lo, x);
   CheckOrdinal(lo);
   Take(Tok::upto, Piece::Range);
   ConstExpr(hi, x);
   CheckOrdinal(hi);
   Take(Tok::rbrack, Piece::RBrack);
-  back->BoundsEnd();
+  tr->BoundsEnd();
   t = SymTab::NewSub(lo);
 }
 
@@ -188,9 +188,9 @@ void Enum(TypeHandle& t) {
   for (int ordinal = 0;; ++ordinal) {
     GetIdent(name);
     if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
-    if (int e = back->DataName(name.View())) SemError(e);
+    if (int e = tr->DataName(name.View())) SemError(e);
     SymTab::SetSymType(name.View(), t);
-    back->EnumConst(name.View(), ordinal, t);
+    tr->EnumConst(name.View(), ordinal, t);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -284,12 +284,15 @@ void PointerType(TypeHandle& t) {
 
 }  // namespace
 
-// GetIdent: the identifier's text; when it is missing, the text of the token
-// accepted last. The back end gets its whole spelling, however long.
-void GetIdent(Ident& name) {
+void ReadIdent(Ident& name) {
   Expect(Tok::ident);
   LexString(name.Span());
-  back->Name(LexSpelling());
+}
+
+// The text gets the identifier's whole spelling, however long.
+void GetIdent(Ident& name) {
+  ReadIdent(name);
+  sink->Name(LexSpelling());
 }
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
@@ -313,9 +316,9 @@ void Type(TypeHandle& t) {
 void Module() {
   Expect(Tok::module);
   Ident name;
-  GetIdent(name);
-  std::string_view spelling = LexSpelling();
-  back->OpenModule(name.View(), spelling);
+  ReadIdent(name);
+  sink->OpenModule(name.View(), LexSpelling());
+  tr->OpenModule(name.View());
   if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();
@@ -324,7 +327,8 @@ void Module() {
   GetIdent(closing);
   if (!SymTab::Equal(name.View(), closing.View())) SemError(202);
   Take(Tok::period, Piece::Period);
-  back->CloseModule();
+  tr->CloseModule();
+  sink->CloseModule();
 }
 
 }  // namespace Parser

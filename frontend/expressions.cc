@@ -8,31 +8,37 @@ namespace Parser {
 
 namespace {
 
-void SimExpr(TypeHandle& t, Operand& x);
-void Term(TypeHandle& t, Operand& x);
-void Fact(TypeHandle& t, Operand& x);
+void SimExpr(TypeHandle& t, Value& x);
+void Term(TypeHandle& t, Value& x);
+void Fact(TypeHandle& t, Value& x);
 
-// Each operator token with its code and its piece of regenerated text.
+// Each operator token with the token that names its operator and its piece of
+// regenerated text. "&" is the operator AND: the checks and the translation see
+// Tok::andKw for both spellings, the text keeps the one written.
 struct Op {
-  int sym, code;
+  int sym, op;
   Piece piece;
 };
 
-const Op mulOps[] = {{Tok::times, 0, Piece::Times}, {Tok::slash, 1, Piece::Slash}, {Tok::div, 2, Piece::Div},
-                     {Tok::mod, 3, Piece::Mod},     {Tok::andKw, 4, Piece::And},   {Tok::amp, 4, Piece::Amp}};
-const Op addOps[] = {{Tok::plus, 0, Piece::Plus}, {Tok::minus, 1, Piece::Minus}, {Tok::orKw, 2, Piece::Or}};
-const Op relOps[] = {{Tok::eql, 0, Piece::Eql}, {Tok::hash, 1, Piece::Hash}, {Tok::neq, 2, Piece::Neq},
-                     {Tok::lss, 3, Piece::Lss}, {Tok::leq, 4, Piece::Leq},   {Tok::gtr, 5, Piece::Gtr},
-                     {Tok::geq, 6, Piece::Geq}, {Tok::in, 7, Piece::In}};
+const Op mulOps[] = {{Tok::times, Tok::times, Piece::Times}, {Tok::slash, Tok::slash, Piece::Slash},
+                     {Tok::div, Tok::div, Piece::Div},       {Tok::mod, Tok::mod, Piece::Mod},
+                     {Tok::andKw, Tok::andKw, Piece::And},   {Tok::amp, Tok::andKw, Piece::Amp}};
+const Op addOps[] = {{Tok::plus, Tok::plus, Piece::Plus}, {Tok::minus, Tok::minus, Piece::Minus},
+                     {Tok::orKw, Tok::orKw, Piece::Or}};
+const Op relOps[] = {{Tok::eql, Tok::eql, Piece::Eql}, {Tok::hash, Tok::hash, Piece::Hash},
+                     {Tok::neq, Tok::neq, Piece::Neq}, {Tok::lss, Tok::lss, Piece::Lss},
+                     {Tok::leq, Tok::leq, Piece::Leq}, {Tok::gtr, Tok::gtr, Piece::Gtr},
+                     {Tok::geq, Tok::geq, Piece::Geq}, {Tok::in, Tok::in, Piece::In}};
 
-// MulOp, AddOp and Rel: consume one operator of the table and return its code.
+// MulOp, AddOp and Rel: consume one operator of the table and return the token
+// that names it.
 template <std::size_t N>
 int Operator(const Op (&ops)[N], int err) {
   for (const Op& op : ops) {
     if (sym == op.sym) {
       Get();
-      back->Put(op.piece);
-      return op.code;
+      sink->Put(op.piece);
+      return op.op;
     }
   }
   SynError(err);
@@ -42,7 +48,7 @@ int Operator(const Op (&ops)[N], int err) {
 bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
 
 // Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise 212 and -1.
-void BoolOperands(TypeHandle& t, TypeHandle u) {
+void BoolValues(TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
@@ -62,47 +68,47 @@ void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
 }
 
 // SimExpr = [ "+" | "-" ] Term { AddOp Term } .
-void SimExpr(TypeHandle& t, Operand& x) {
+void SimExpr(TypeHandle& t, Value& x) {
   bool negate = false;
   if (sym == Tok::plus || sym == Tok::minus) {
     negate = sym == Tok::minus;
     Get();
-    back->Put(negate ? Piece::SignMinus : Piece::SignPlus);
+    sink->Put(negate ? Piece::SignMinus : Piece::SignPlus);
   }
   Term(t, x);
-  if (negate) back->Negate(t, x);
+  if (negate) tr->Negate(t, x);
   while (IsAddOp(sym)) {
     int a = Operator(addOps, 69);
     TypeHandle u;
-    Operand y;
+    Value y;
     Term(u, y);
-    if (a == 2)
-      BoolOperands(t, u);
+    if (a == Tok::orKw)
+      BoolValues(t, u);
     else
       Arithmetic(t, u, false);
-    back->AddOp(a, t, x, y);
+    tr->AddOp(a, t, x, y);
   }
 }
 
 // Term = Fact { MulOp Fact } .
-void Term(TypeHandle& t, Operand& x) {
+void Term(TypeHandle& t, Value& x) {
   Fact(t, x);
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
     TypeHandle u;
-    Operand y;
+    Value y;
     Fact(u, y);
-    if (m == 4)
-      BoolOperands(t, u);
+    if (m == Tok::andKw)
+      BoolValues(t, u);
     else
-      Arithmetic(t, u, m == 2 || m == 3);
-    back->MulOp(m, t, x, y);
+      Arithmetic(t, u, m == Tok::div || m == Tok::mod);
+    tr->MulOp(m, t, x, y);
   }
 }
 
 // Elem = Expr [ ".." Expr ] .
 void Elem(TypeHandle& lo) {
-  Operand x;
+  Value x;
   Expr(lo, x);
   if (sym == Tok::upto) {
     Pass(Piece::Range);
@@ -131,7 +137,7 @@ void SetLit(TypeHandle& t) {
 }
 
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
-void Fact(TypeHandle& t, Operand& x) {
+void Fact(TypeHandle& t, Value& x) {
   StackGuard::Check();
   switch (sym) {
     case Tok::number:
@@ -139,17 +145,21 @@ void Fact(TypeHandle& t, Operand& x) {
     case Tok::string: {
       int kind = sym;
       Get();
-      Literal text;
-      LexString(text.Span());
-      if (kind == Tok::number)
+      if (kind == Tok::number) {
         t = SymTab::IntType();
-      else if (kind == Tok::real)
+      } else if (kind == Tok::real) {
         t = SymTab::RealType();
-      else
+      } else {
+        // A string of at most one character between its quotes is a CHAR.
+        Literal text;
+        LexString(text.Span());
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
-      // The back end gets the whole spelling: a long literal keeps its value
-      // and its text.
-      if (int e = back->Literal(kind, LexSpelling(), t, x)) SemError(e);
+      }
+      // Text and translation get the whole spelling: a long literal keeps its
+      // text and its value.
+      std::string_view spelling = LexSpelling();
+      sink->Literal(spelling);
+      if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
       break;
     }
     case Tok::ident: {
@@ -166,10 +176,10 @@ void Fact(TypeHandle& t, Operand& x) {
       break;
     case Tok::notKw:
     case Tok::tilde: {
-      back->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
+      sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
       Get();
       TypeHandle u;
-      Operand y;
+      Value y;
       Fact(u, y);
       if (SymTab::BoolCheck(u)) {
         t = SymTab::BoolType();
@@ -177,33 +187,33 @@ void Fact(TypeHandle& t, Operand& x) {
         SemError(212);
         t = -1;
       }
-      back->Not(t, y, x);
+      tr->Not(t, y, x);
       break;
     }
     case Tok::lbrace:
       SetLit(t);
-      if (int e = back->SetLiteral(x)) SemError(e);
+      if (int e = tr->SetLiteral(x)) SemError(e);
       break;
     default:
       SynError(68);
       t = -1;
-      back->NoValue(x);
+      tr->NoValue(x);
   }
 }
 
 }  // namespace
 
 // Expr = SimExpr [ Rel SimExpr ] .
-void Expr(TypeHandle& t, Operand& x) {
+void Expr(TypeHandle& t, Value& x) {
   SimExpr(t, x);
   if (!relations.Has(sym)) return;
   int r = Operator(relOps, 70);
   TypeHandle u;
-  Operand y;
+  Value y;
   SimExpr(u, y);
   TypeHandle left = t;
   bool ok;
-  if (r == 7) {
+  if (r == Tok::in) {
     ok = SymTab::InCheck(t, u);
     if (!ok) SemError(222);
   } else {
@@ -211,14 +221,14 @@ void Expr(TypeHandle& t, Operand& x) {
     if (!ok) SemError(213);
   }
   t = ok ? SymTab::BoolType() : -1;
-  if (int e = back->Relation(r, left, u, ok, x, y)) SemError(e);
+  if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
 }
 
 // ConstExpr = Expr .
-void ConstExpr(TypeHandle& t, Operand& x) { Expr(t, x); }
+void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
-void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& selector) {
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector) {
   GetIdent(name);
   selector = false;
   std::int32_t row = SymTab::Find(name.View());
@@ -231,7 +241,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
     t = -1;
     kind = -1;
   }
-  if (int e = back->DesignName(name.View(), found, kind, t, x)) SemError(e);
+  if (int e = tr->DesignName(name.View(), found, kind, t, x)) SemError(e);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;
@@ -251,11 +261,11 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
     } else if (sym == Tok::lbrack) {
       Pass(Piece::LBrack);
       TypeHandle i;
-      Operand y;
+      Value y;
       Expr(i, y);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
@@ -269,7 +279,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
@@ -287,7 +297,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& se
           t = -1;
         }
       }
-      if (int e = back->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) SemError(e);
     }
   }
 }

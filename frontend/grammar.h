@@ -11,15 +11,16 @@
 namespace Parser {
 
 extern int sym;         ///< the look-ahead token
-extern Actions* back;   ///< the running compiler's back end
+extern SourceText* sink;  ///< the running compiler's text of the module
+extern Translation* tr;   ///< the running compiler's translation
 
 /// Accepts the look-ahead and reads the next token.
 void Get();
 /// Accepts token t, or reports it missing and goes on as if it were there.
 void Expect(int t);
-/// Accepts the look-ahead and hands its piece to the back end.
+/// Accepts the look-ahead and hands its piece to the text.
 void Pass(Piece p);
-/// Expect(t), then hands t's piece to the back end, also when t was missing:
+/// Expect(t), then hands t's piece to the text, also when t was missing:
 /// a regenerated text has every token the grammar requires.
 void Take(int t, Piece p);
 /// A set of token codes, fixed at compile time.
@@ -49,13 +50,17 @@ inline constexpr TokenSet relations{Tok::eql, Tok::hash, Tok::neq, Tok::lss, Tok
 
 // Modules, imports, declarations and types.
 void Module();
+/// Reads an identifier into name (the text of the token accepted last when it
+/// is missing) without handing it to the text.
+void ReadIdent(Ident& name);
+/// ReadIdent, then hands the identifier's whole spelling to the text.
 void GetIdent(Ident& name);
 void Type(TypeHandle& t);
 
 // Expressions and designators.
-void Expr(TypeHandle& t, Operand& x);
-void ConstExpr(TypeHandle& t, Operand& x);
-void Design(TypeHandle& t, std::int32_t& kind, Operand& x, Ident& name, bool& selector);
+void Expr(TypeHandle& t, Value& x);
+void ConstExpr(TypeHandle& t, Value& x);
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector);
 
 // Statements.
 void StatSeq();

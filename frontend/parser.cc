@@ -9,7 +9,8 @@
 namespace Parser {
 
 int sym = Tok::eof;
-Actions* back = nullptr;
+SourceText* sink = nullptr;
+Translation* tr = nullptr;
 
 namespace {
 
@@ -33,12 +34,12 @@ void Expect(int t) {
 
 void Pass(Piece p) {
   Get();
-  back->Put(p);
+  sink->Put(p);
 }
 
 void Take(int t, Piece p) {
   Expect(t);
-  back->Put(p);
+  sink->Put(p);
 }
 
 void SynError(int n) {
@@ -54,12 +55,14 @@ void SemError(int n) {
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
 std::string_view LexSpelling() { return Scanner::Slice(Scanner::pos, Scanner::len); }
 
-void Parse(Actions& actions) {
-  back = &actions;
+void Parse(SourceText& text, Translation& translation) {
+  sink = &text;
+  tr = &translation;
   Scanner::Reset();
   Get();
   Module();
-  back = nullptr;
+  sink = nullptr;
+  tr = nullptr;
 }
 
 }  // namespace Parser

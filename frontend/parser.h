@@ -1,7 +1,7 @@
-// Parser: the frame of the recursive-descent parser shared by both compilers
-// (their TolvarP and BrenicP): one token of look-ahead, the error distance
-// that damps cascades and the entry that runs the grammar with a compiler's
-// back-end actions. Errors go to the error store only.
+// Parser: the frame of the recursive-descent parser shared by both compilers:
+// one token of look-ahead, the error distance that damps cascades and the
+// entry that runs the grammar with a compiler's text of the module and its
+// translation. Errors go to the error store only.
 #pragma once
 
 #include <span>
@@ -14,9 +14,10 @@ namespace Parser {
 /// Start-up: error distance 2.
 void Init();
 /// Resets the scanner, reads the first token and runs the module production,
-/// calling back at the grammar's fixed points. The parse runs to the module's
-/// final "." whatever the errors; nothing after the token behind it is read.
-void Parse(Actions& back);
+/// handing the module's text to text and its meaning to translation at the
+/// grammar's fixed points. The parse runs to the module's final "." whatever
+/// the errors; nothing after the token behind it is read.
+void Parse(SourceText& text, Translation& translation);
 /// A syntax error at the look-ahead token.
 void SynError(int n);
 /// A semantic error at the token accepted last.

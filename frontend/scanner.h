@@ -3,7 +3,7 @@
 // of the token accepted last and of the look-ahead token. Token texts are
 // fetched by position. The scanner reports nothing itself: a malformed token
 // is the code noSym, which the parser reports.
-// Both compilers share it (it is their TolvarS and BrenicS).
+// Both compilers share it.
 #pragma once
 
 #include <cstdint>

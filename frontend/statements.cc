@@ -23,56 +23,55 @@ void CheckForBound(TypeHandle t) {
 void Assign() {
   TypeHandle d;
   std::int32_t k;
-  Operand x;
+  Value x;
   Ident name;
   bool selector;
   Design(d, k, x, name, selector);
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
-  Operand v;
+  Value v;
   Expr(s, v);
   if (d == -1 || k == SymTab::VarSym || k == SymTab::FieldSym || k == SymTab::ImportSym) {
     if (!SymTab::Assignable(s, d)) SemError(210);
   } else {
     SemError(210);
   }
-  if (int e = back->Assign(name.View(), selector, k, d, s, v)) SemError(e);
+  if (int e = tr->Assignment(name.View(), selector, k, d, s, v)) SemError(e);
 }
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .
 void IfStat() {
   Take(Tok::ifKw, Piece::If);
   TypeHandle c;
-  Operand x;
+  Value x;
   Expr(c, x);
   CheckCondition(c);
-  Flow f;
-  back->IfThen(x, f);
+  FlowState* f = tr->IfThen(x);
   Take(Tok::then, Piece::Then);
   StatSeq();
   while (sym == Tok::elsif) {
     Pass(Piece::Elsif);
-    back->IfElsif(f);
+    tr->IfElsif(f);
     Expr(c, x);
     CheckCondition(c);
-    back->ElsifThen(x, f);
+    tr->ElsifThen(f, x);
     Take(Tok::then, Piece::Then);
     StatSeq();
   }
   bool hadElse = sym == Tok::elseKw;
   if (hadElse) {
     Pass(Piece::Else);
-    back->IfElse(f);
+    tr->IfElse(f);
     StatSeq();
   }
   Take(Tok::end, Piece::End);
-  back->IfEnd(f, hadElse);
+  tr->IfEnd(f, hadElse);
 }
 
 // Labels = ConstExpr [ ".." ConstExpr ] .
-void Labels(TypeHandle s, const Operand& sel, Flow& arm) {
+void Labels(TypeHandle s, const Value& sel, FlowState* arm) {
   TypeHandle l, h = -1;
-  Operand lo, hi;
+  Value lo, hi;
   ConstExpr(l, lo);
   if (!SymTab::EqCheck(l, s)) SemError(213);
   bool range = sym == Tok::upto;
@@ -81,34 +80,32 @@ void Labels(TypeHandle s, const Operand& sel, Flow& arm) {
     ConstExpr(h, hi);
     if (!SymTab::EqCheck(h, s)) SemError(213);
   }
-  back->CaseLabel(sel, s, l, lo, range, hi, arm);
+  tr->CaseLabel(arm, sel, s, l, lo, range, hi);
 }
 
 // Case = [ LabelList ":" StatSeq ] .   LabelList = Labels { "," Labels } .
-void Case(TypeHandle s, const Operand& sel, Flow& stat) {
+void Case(TypeHandle s, const Value& sel, FlowState* stat) {
   if (!exprStart.Has(sym)) return;
-  Flow arm;
-  back->CaseArm(arm);
+  FlowState* arm = tr->CaseArm();
   Labels(s, sel, arm);
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     Labels(s, sel, arm);
   }
   Take(Tok::colon, Piece::Colon);
-  back->CaseMatch(arm);
+  tr->CaseMatch(arm);
   StatSeq();
-  back->CaseArmEnd(stat, arm);
+  tr->CaseArmEnd(stat, arm);
 }
 
 // CaseStat = "CASE" Expr "OF" Case { "|" Case } [ "ELSE" StatSeq ] "END" .
 void CaseStat() {
   Take(Tok::caseKw, Piece::Case);
   TypeHandle s;
-  Operand sel;
+  Value sel;
   Expr(s, sel);
   Take(Tok::of, Piece::CaseOf);
-  Flow f;
-  back->CaseHead(f);
+  FlowState* f = tr->CaseHead();
   Case(s, sel, f);
   while (sym == Tok::bar) {
     Pass(Piece::Bar);
@@ -119,47 +116,44 @@ void CaseStat() {
     StatSeq();
   }
   Take(Tok::end, Piece::End);
-  back->CaseEnd(f);
+  tr->CaseEnd(f);
 }
 
 // WhileStat = "WHILE" Expr "DO" StatSeq "END" .
 void WhileStat() {
   Take(Tok::whileKw, Piece::While);
-  Flow f;
-  back->WhileHead(f);
+  FlowState* f = tr->WhileHead();
   TypeHandle c;
-  Operand x;
+  Value x;
   Expr(c, x);
   CheckCondition(c);
-  back->WhileDo(x, f);
+  tr->WhileDo(f, x);
   Take(Tok::doKw, Piece::Do);
   StatSeq();
   Take(Tok::end, Piece::End);
-  back->WhileEnd(f);
+  tr->WhileEnd(f);
 }
 
 // RepeatStat = "REPEAT" StatSeq "UNTIL" Expr .
 void RepeatStat() {
   Take(Tok::repeat, Piece::Repeat);
-  Flow f;
-  back->RepeatHead(f);
+  FlowState* f = tr->RepeatHead();
   StatSeq();
   Take(Tok::until, Piece::Until);
   TypeHandle c;
-  Operand x;
+  Value x;
   Expr(c, x);
   CheckCondition(c);
-  back->RepeatUntil(x, f);
+  tr->RepeatUntil(f, x);
 }
 
 // LoopStat = "LOOP" StatSeq "END" .
 void LoopStat() {
   Take(Tok::loop, Piece::Loop);
-  Flow f;
-  back->LoopHead(f);
+  FlowState* f = tr->LoopHead();
   StatSeq();
   Take(Tok::end, Piece::End);
-  back->LoopEnd(f);
+  tr->LoopEnd(f);
 }
 
 // ForStat = "FOR" ident ":=" Expr "TO" Expr [ "BY" ConstExpr ] "DO" StatSeq "END" .
@@ -179,30 +173,29 @@ void ForStat() {
   }
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle a;
-  Operand start;
+  Value start;
   Expr(a, start);
   CheckForBound(a);
-  back->ForStart(v.View(), a, start);
+  FlowState* f = tr->ForStart(v.View(), a, start);
   Take(Tok::to, Piece::To);
   TypeHandle b;
-  Operand limit;
+  Value limit;
   Expr(b, limit);
   CheckForBound(b);
-  Flow f;
   bool hasBy = sym == Tok::by;
-  Operand step;
+  Value step;
   if (hasBy) {
     Pass(Piece::By);
     TypeHandle st;
     ConstExpr(st, step);
     CheckForBound(st);
   }
-  if (int e = back->ForStep(hasBy, step, f)) SemError(e);
+  if (int e = tr->ForStep(f, hasBy, step)) SemError(e);
   Take(Tok::doKw, Piece::Do);
-  back->ForBody(f);
+  tr->ForBody(f);
   StatSeq();
   Take(Tok::end, Piece::End);
-  back->ForEnd(v.View(), limit, f);
+  tr->ForEnd(f, v.View(), limit);
 }
 
 // WithStat = "WITH" Design "DO" StatSeq "END" .
@@ -210,7 +203,7 @@ void WithStat() {
   Take(Tok::with, Piece::With);
   TypeHandle t;
   std::int32_t k;
-  Operand x;
+  Value x;
   Ident name;
   bool selector;
   Design(t, k, x, name, selector);
@@ -219,12 +212,12 @@ void WithStat() {
     scope = SymTab::PushRecord(t);
     if (!scope) SemError(215);
   }
-  if (int e = back->WithOpen(scope)) SemError(e);
+  if (int e = tr->WithOpen(scope)) SemError(e);
   Take(Tok::doKw, Piece::Do);
   StatSeq();
   Take(Tok::end, Piece::End);
   if (scope) SymTab::PopScope();
-  back->WithClose(scope);
+  tr->WithClose(scope);
 }
 
 // Stat = [ Assign | IfStat | CaseStat | WhileStat | RepeatStat | LoopStat | ForStat | WithStat | "EXIT" ] .
@@ -242,7 +235,7 @@ void Stat() {
     case Tok::with: WithStat(); break;
     case Tok::exit:
       Pass(Piece::Exit);
-      if (int e = back->Exit()) SemError(e);
+      if (int e = tr->Exit()) SemError(e);
       break;
     default: break;
   }

@@ -2,19 +2,17 @@
 // FUZZ_BRENIC, by brenic.
 #include "fuzz/harness.h"
 #ifdef FUZZ_BRENIC
-#include "modgen/codegen.h"
-#include "modgen/mod_actions.h"
+#include "modgen/modgen.h"
 #else
-#include "qbe/qbe_actions.h"
-#include "qbe/qbegen.h"
+#include "qbe/qbe.h"
 #endif
 
 namespace {
 
 #ifdef FUZZ_BRENIC
-const Driver::Program compiler{false, CodeGen::Init, BrenicP::Parse};
+const Driver::Program compiler{false, Modgen::Init, Modgen::Parse};
 #else
-const Driver::Program compiler{true, QbeGen::Init, TolvarP::Parse};
+const Driver::Program compiler{true, Qbe::Init, Qbe::Parse};
 #endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Compatibility checks over type handles. Every check accepts a -1 handle
 // first, so one fault in the source yields one error.
 #include "symtab/symtab.h"
+#include "frontend/tokens.h"
 #include "symtab/symtab_internal.h"
 
 namespace SymTab {
@@ -79,10 +80,10 @@ bool UnaryCheck(TypeHandle a, TypeHandle& result) {
 
 bool BoolCheck(TypeHandle a) { return a == -1 || ClassOf(a) == BoolClass; }
 
-bool RelCheck(TypeHandle a, TypeHandle b, std::int32_t code) {
+bool RelCheck(TypeHandle a, TypeHandle b, int rel) {
   if (a == -1 || b == -1) return true;
-  if (code == 7) return InCheck(a, b);
-  if (code == 0 || code == 1 || code == 2) return EqCheck(a, b);
+  if (rel == Tok::in) return InCheck(a, b);
+  if (rel == Tok::eql || rel == Tok::hash || rel == Tok::neq) return EqCheck(a, b);
   return OrderCheck(a, b);
 }
 

@@ -110,7 +110,8 @@ bool Assignable(TypeHandle source, TypeHandle target);
 bool ArithCheck(TypeHandle a, TypeHandle b, bool intOnly, TypeHandle& result);
 bool UnaryCheck(TypeHandle a, TypeHandle& result);
 bool BoolCheck(TypeHandle a);
-bool RelCheck(TypeHandle a, TypeHandle b, std::int32_t code);
+/// rel is the token of the relation (Tok::eql .. Tok::geq, Tok::in).
+bool RelCheck(TypeHandle a, TypeHandle b, int rel);
 bool EqCheck(TypeHandle a, TypeHandle b);
 bool InCheck(TypeHandle elem, TypeHandle set);
 bool SetElemCheck(TypeHandle a, TypeHandle b);

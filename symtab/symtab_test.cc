@@ -1,4 +1,5 @@
 #include "symtab/symtab.h"
+#include "frontend/tokens.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -540,7 +541,7 @@ TEST_F(SymTabTest, SelfReferentialSubrangeTerminates) {
     EXPECT_FALSE(SymTab::IsIntFamily(t));
     EXPECT_FALSE(SymTab::Assignable(t, SymTab::IntType()));
     EXPECT_TRUE(SymTab::EqCheck(t, t));
-    EXPECT_FALSE(SymTab::RelCheck(t, t, 3));
+    EXPECT_FALSE(SymTab::RelCheck(t, t, Tok::lss));
   }
 }
 
@@ -582,7 +583,8 @@ TEST_F(SymTabTest, ChecksAcceptNoType) {
       EXPECT_TRUE(SymTab::EqCheck(a, b));
       EXPECT_TRUE(SymTab::InCheck(a, b));
       EXPECT_TRUE(SymTab::SetElemCheck(a, b));
-      for (std::int32_t code = 0; code <= 7; ++code) EXPECT_TRUE(SymTab::RelCheck(a, b, code)) << code;
+      for (int rel : {Tok::eql, Tok::hash, Tok::neq, Tok::lss, Tok::leq, Tok::gtr, Tok::geq, Tok::in})
+        EXPECT_TRUE(SymTab::RelCheck(a, b, rel)) << rel;
       for (bool intOnly : {false, true}) {
         res = 0;
         EXPECT_TRUE(SymTab::ArithCheck(a, b, intOnly, res));
@@ -653,10 +655,10 @@ TEST_F(SymTabTest, SingleChecks) {
       {"EqCheck(pointer, NIL)", SymTab::EqCheck(ptr1, SymTab::SymType("NIL")), true},
       {"EqCheck(two POINTER TO T)", SymTab::EqCheck(ptr1, ptr2), false},
       {"EqCheck(unset alias, INTEGER)", SymTab::EqCheck(unset, I), true},
-      {"RelCheck(BOOLEAN, BOOLEAN, <)", SymTab::RelCheck(B, B, 3), false},
-      {"RelCheck(BOOLEAN, BOOLEAN, =)", SymTab::RelCheck(B, B, 0), true},
-      {"RelCheck(CHAR, SET OF CHAR, IN)", SymTab::RelCheck(CH, setCh, 7), true},
-      {"RelCheck(SET OF CHAR, CHAR, IN)", SymTab::RelCheck(setCh, CH, 7), false},
+      {"RelCheck(BOOLEAN, BOOLEAN, <)", SymTab::RelCheck(B, B, Tok::lss), false},
+      {"RelCheck(BOOLEAN, BOOLEAN, =)", SymTab::RelCheck(B, B, Tok::eql), true},
+      {"RelCheck(CHAR, SET OF CHAR, IN)", SymTab::RelCheck(CH, setCh, Tok::in), true},
+      {"RelCheck(SET OF CHAR, CHAR, IN)", SymTab::RelCheck(setCh, CH, Tok::in), false},
       {"InCheck(CHAR, SET OF CHAR)", SymTab::InCheck(CH, setCh), true},
       {"InCheck(CHAR subrange, SET OF CHAR)", SymTab::InCheck(subCh, setCh), true},
       {"InCheck(INTEGER, SET OF CHAR)", SymTab::InCheck(I, setCh), false},
@@ -768,8 +770,8 @@ TEST_F(SymTabTest, ConsequencesByPairOfTypes) {
     SCOPED_TRACE(r.pair);
     EXPECT_EQ(SymTab::Assignable(r.a, r.b), r.assign);
     EXPECT_EQ(SymTab::EqCheck(r.a, r.b), r.eq);
-    for (std::int32_t code : {0, 1, 2}) EXPECT_EQ(SymTab::RelCheck(r.a, r.b, code), r.eq) << code;
-    for (std::int32_t code : {3, 4, 5, 6}) EXPECT_EQ(SymTab::RelCheck(r.a, r.b, code), r.order) << code;
+    for (int rel : {Tok::eql, Tok::hash, Tok::neq}) EXPECT_EQ(SymTab::RelCheck(r.a, r.b, rel), r.eq) << rel;
+    for (int rel : {Tok::lss, Tok::leq, Tok::gtr, Tok::geq}) EXPECT_EQ(SymTab::RelCheck(r.a, r.b, rel), r.order) << rel;
   }
 }
 

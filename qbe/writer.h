@@ -1,8 +1,8 @@
-// QbeGen: tolvar's writer of QBE IL. It owns the output file
+// Qbe::Writer: tolvar's writer of QBE IL. It owns the output file
 // gen_qbe/<module>.ssa, the numbering of temporaries (%tN) and labels (@LN),
 // the operand texts of literals, one routine per instruction line, the data
 // definitions with the real-constant pool, the loop stack of EXIT labels and
-// the scalar-subset guard. It is driven by tolvar's grammar actions and knows
+// the scalar-subset guard. It is driven by tolvar's translation and knows
 // nothing of the grammar. Every write is skipped while the file is not open;
 // counters advance all the same.
 #pragma once
@@ -12,9 +12,12 @@
 
 #include "fileio/text.h"
 
-namespace QbeGen {
+namespace Qbe::Writer {
 
 constexpr std::size_t PathSize = 128;
+
+/// An operand of an instruction (a temporary, an immediate, a global) or a label.
+using Operand = Text<64>;
 
 /// Program start: file closed, counters, pool, loop stack and guard reset.
 void Init();
@@ -58,7 +61,8 @@ bool IsNeg(std::string_view a);
 void LoadVar(std::string_view name, bool real, Operand& t);
 void StoreVar(std::string_view name, std::string_view value, bool real);
 void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real);
-void Cmp(std::int32_t code, std::string_view a, std::string_view b, Operand& t, bool real);
+/// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
+void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real);
 void NegQ(std::string_view a, Operand& t, bool real);
 void NotQ(std::string_view a, Operand& t);
 void ConvIR(std::string_view a, Operand& t);
@@ -81,4 +85,4 @@ void NoQbeEnter();
 void NoQbeExit();
 bool NoQbe();
 
-}  // namespace QbeGen
+}  // namespace Qbe::Writer

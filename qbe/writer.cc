@@ -1,4 +1,4 @@
-#include "qbe/qbegen.h"
+#include "qbe/writer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,9 +11,10 @@
 
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
+#include "frontend/tokens.h"
 #include "symtab/symtab.h"
 
-namespace QbeGen {
+namespace Qbe::Writer {
 
 namespace {
 
@@ -66,7 +67,7 @@ void Release(T*& a, std::uint32_t& n, std::uint32_t& cap) {
 }
 
 /// An operand, label or name as its 64-character buffer would hold it.
-std::string_view Piece(std::string_view s) {
+std::string_view Clip(std::string_view s) {
   s = CutAtNul(s);
   return s.size() < sizeof(Operand::s) ? s : s.substr(0, sizeof(Operand::s) - 1);
 }
@@ -195,15 +196,15 @@ void Instr(std::initializer_list<std::string_view> pieces) {
 }
 
 void Store(std::string_view name, std::string_view value, bool real) {
-  Line({real ? "stored " : "storew ", Piece(value), ", $", Piece(name)});
+  Line({real ? "stored " : "storew ", Clip(value), ", $", Clip(name)});
 }
 
 void DataLine(std::string_view name, bool real, std::string_view value) {
   if (!opened) return;
   W("data $");
-  W(Piece(name));
+  W(Clip(name));
   W(real ? " = { d " : " = { w ");
-  W(Piece(value));
+  W(Clip(value));
   WL(" }");
 }
 
@@ -406,18 +407,27 @@ void StoreVar(std::string_view name, std::string_view value, bool real) {
 }
 
 void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real) {
-  Instr({Piece(dst), real ? " =d " : " =w ", Piece(op), " ", Piece(a), ", ", Piece(b)});
+  Instr({Clip(dst), real ? " =d " : " =w ", Clip(op), " ", Clip(a), ", ", Clip(b)});
 }
 
-void Cmp(std::int32_t code, std::string_view a, std::string_view b, Operand& t, bool real) {
-  static constexpr std::string_view wordOps[] = {"ceqw", "cnew", "cnew", "csltw", "cslew", "csgtw", "csgew"};
-  static constexpr std::string_view realOps[] = {"ceqd", "cned", "cned", "cltd", "cled", "cgtd", "cged"};
-  std::size_t k = code >= 0 && code <= 6 ? static_cast<std::size_t>(code) : 6;
+void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
+  struct Compare {
+    int rel;
+    std::string_view word, real;
+  };
+  // Any other token compares as ">=", the last row.
+  static constexpr Compare compares[] = {{Tok::eql, "ceqw", "ceqd"},  {Tok::hash, "cnew", "cned"},
+                                         {Tok::neq, "cnew", "cned"},  {Tok::lss, "csltw", "cltd"},
+                                         {Tok::leq, "cslew", "cled"}, {Tok::gtr, "csgtw", "cgtd"},
+                                         {Tok::geq, "csgew", "cged"}};
+  const Compare* c = &compares[std::size(compares) - 1];
+  for (const Compare& row : compares)
+    if (row.rel == rel) c = &row;
   Operand x, y;
   Assign(a, x);
   Assign(b, y);
   NewTemp(t);
-  Instr({t.View(), " =w ", real ? realOps[k] : wordOps[k], " ", x.View(), ", ", y.View()});
+  Instr({t.View(), " =w ", real ? c->real : c->word, " ", x.View(), ", ", y.View()});
 }
 
 void NegQ(std::string_view a, Operand& t, bool real) {
@@ -445,13 +455,13 @@ void ConvIR(std::string_view a, Operand& t) {
 
 void EmitLabel(std::string_view l) {
   if (Quiet()) return;
-  WL(Piece(l));
+  WL(Clip(l));
 }
 
-void Jmp(std::string_view l) { Instr({"jmp ", Piece(l)}); }
+void Jmp(std::string_view l) { Instr({"jmp ", Clip(l)}); }
 
 void Jnz(std::string_view c, std::string_view l1, std::string_view l2) {
-  Instr({"jnz ", Piece(c), ", ", Piece(l1), ", ", Piece(l2)});
+  Instr({"jnz ", Clip(c), ", ", Clip(l1), ", ", Clip(l2)});
 }
 
 void PushLoop(std::string_view l) {
@@ -499,4 +509,4 @@ void NoQbeExit() {
 
 bool NoQbe() { return noqbe != 0; }
 
-}  // namespace QbeGen
+}  // namespace Qbe::Writer

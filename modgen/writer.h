@@ -1,4 +1,4 @@
-// CodeGen: brenic's writer of source text. It creates gen/<module>.mod (the
+// Modgen::Writer: brenic's writer of source text. It creates gen/<module>.mod (the
 // directory is never created), writes the header line, and offers the four
 // primitives of the layout: append text, break the line, indent, dedent. It
 // knows nothing of the grammar. While the file is not open every output
@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace CodeGen {
+namespace Modgen::Writer {
 
 /// Program start: no file, level 0.
 void Init();
@@ -24,4 +24,4 @@ void Ind();
 /// One level shallower for the next line break; never below 0.
 void Ded();
 
-}  // namespace CodeGen
+}  // namespace Modgen::Writer

@@ -1,12 +1,14 @@
-#include "modgen/mod_actions.h"
+// brenic's text of the module: each piece the grammar consumes, each name and
+// literal is written back through the writer in the fixed layout.
+#include "modgen/modgen.h"
 
 #include <cstdint>
 
 #include "frontend/actions.h"
 #include "frontend/parser.h"
-#include "modgen/codegen.h"
+#include "modgen/writer.h"
 
-namespace BrenicP {
+namespace Modgen {
 
 namespace {
 
@@ -102,34 +104,33 @@ constexpr Layout layout[] = {
 static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
               "one layout per piece");
 
-class Regenerate final : public Parser::Actions {
+class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
-    CodeGen::OpenModule(name);
-    CodeGen::Emit("MODULE ");
-    CodeGen::Emit(spelling);
+    Writer::OpenModule(name);
+    Writer::Emit("MODULE ");
+    Writer::Emit(spelling);
   }
-  void CloseModule() override { CodeGen::Close(); }
+  void CloseModule() override { Writer::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
     // A real such as 1. directly before ".." would scan as 1 and "..." when
     // read again; a blank keeps the two tokens apart.
-    if (p == Piece::Range && pointEnd) CodeGen::Emit(" ");
+    if (p == Piece::Range && pointEnd) Writer::Emit(" ");
     pointEnd = false;
-    if (l.steps & DedBefore) CodeGen::Ded();
-    if (l.steps & BrkBefore) CodeGen::Brk();
-    CodeGen::Emit(l.text);
-    if (l.steps & IndAfter) CodeGen::Ind();
-    if (l.steps & BrkAfter) CodeGen::Brk();
+    if (l.steps & DedBefore) Writer::Ded();
+    if (l.steps & BrkBefore) Writer::Brk();
+    Writer::Emit(l.text);
+    if (l.steps & IndAfter) Writer::Ind();
+    if (l.steps & BrkAfter) Writer::Brk();
   }
   void Name(std::string_view s) override {
-    CodeGen::Emit(s);
+    Writer::Emit(s);
     pointEnd = false;
   }
-  int Literal(int, std::string_view text, Parser::TypeHandle, Operand&) override {
-    CodeGen::Emit(text);
+  void Literal(std::string_view text) override {
+    Writer::Emit(text);
     pointEnd = !text.empty() && text.back() == '.';
-    return 0;
   }
 
  private:
@@ -138,9 +139,12 @@ class Regenerate final : public Parser::Actions {
 
 }  // namespace
 
+void Init() { Writer::Init(); }
+
 void Parse() {
-  Regenerate back;
-  Parser::Parse(back);
+  Regenerate text;
+  Parser::Translation noTranslation;  // brenic checks the module and translates nothing
+  Parser::Parse(text, noTranslation);
 }
 
-}  // namespace BrenicP
+}  // namespace Modgen

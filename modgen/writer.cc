@@ -1,4 +1,4 @@
-#include "modgen/codegen.h"
+#include "modgen/writer.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "fileio/replace.h"
 #include "fileio/text.h"
 
-namespace CodeGen {
+namespace Modgen::Writer {
 
 namespace {
 
@@ -64,4 +64,4 @@ void Ded() {
   if (level > 0) --level;
 }
 
-}  // namespace CodeGen
+}  // namespace Modgen::Writer

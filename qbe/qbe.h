@@ -1,0 +1,14 @@
+// Qbe: tolvar's back end. Its translation turns the module into QBE IL while
+// the grammar parses it (through Qbe::Writer) and reports every construct
+// outside the scalar subset with error 230.
+#pragma once
+
+namespace Qbe {
+
+/// Program start: the IL writer's file closed, its counters and stores reset.
+void Init();
+/// tolvar's entry into the grammar: the parse with the translation into IL
+/// and no text of the module.
+void Parse();
+
+}  // namespace Qbe

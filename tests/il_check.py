@@ -699,8 +699,8 @@ def cmd_table(tolvar, files):
     return 1 if failures else 0
 
 
-def cmd_golden(folder):
-    checked, bad = 0, 0
+def error_free_golden(folder):
+    """The stems of the golden cases whose IL file comes from an error-free run."""
     for entry in sorted(os.listdir(folder)):
         if not entry.endswith(".ssa"):
             continue
@@ -711,6 +711,12 @@ def cmd_golden(folder):
                     continue
         except OSError:
             continue
+        yield stem
+
+
+def cmd_golden(folder):
+    checked, bad = 0, 0
+    for stem in error_free_golden(folder):
         checked += 1
         if not check_file(stem + ".ssa"):
             bad += 1
@@ -729,16 +735,7 @@ def cmd_qbe(folder):
         return SKIP
     update = os.environ.get("UPDATE") == "1"
     files, ran, bad = 0, 0, 0
-    for entry in sorted(os.listdir(folder)):
-        if not entry.endswith(".ssa"):
-            continue
-        stem = os.path.join(folder, entry[:-4])
-        try:
-            with open(stem + ".out", encoding="utf-8", errors="replace") as f:
-                if not f.read().endswith("Parsed correctly"):
-                    continue
-        except OSError:
-            continue
+    for stem in error_free_golden(folder):
         files += 1
         with open(stem + ".ssa", encoding="utf-8") as f:
             il = f.read()

@@ -44,6 +44,17 @@ void Flush() {
   used = 0;
 }
 
+// Emit's way when the block has no room for s.
+[[gnu::noinline]] void EmitAfterFlush(std::string_view s) {
+  Flush();
+  if (s.size() > BlockSize) {  // a text longer than the block goes out by itself
+    FileIO::WriteBytes(out, s, static_cast<std::uint32_t>(s.size()));
+    return;
+  }
+  if (!s.empty()) std::memcpy(block, s.data(), s.size());
+  used = s.size();
+}
+
 }  // namespace
 
 void Init() {
@@ -76,17 +87,14 @@ void Close() {
   opened = false;
 }
 
+// The copy comes last, so the common case is a test and a call of memcpy.
 void Emit(std::string_view s) {
   if (!opened) return;
-  if (s.size() > BlockSize - used) {
-    Flush();
-    if (s.size() > BlockSize) {  // a text longer than the block goes out by itself
-      FileIO::WriteBytes(out, s, static_cast<std::uint32_t>(s.size()));
-      return;
-    }
-  }
-  if (!s.empty()) std::memcpy(block + used, s.data(), s.size());
+  if (s.size() > BlockSize - used) return EmitAfterFlush(s);
+  if (s.empty()) return;  // an empty view may have no data to hand memcpy
+  char* to = block + used;
   used += s.size();
+  std::memcpy(to, s.data(), s.size());
 }
 
 void Brk() {

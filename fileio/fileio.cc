@@ -39,11 +39,7 @@ int res;
 int Hrs0, Mins0, Secs0, Hsecs0;
 int Hrs1, Mins1, Secs1, Hsecs1;
 
-bool Valid(File f) { return f.Rec() != nullptr && f->valid && f->use == f.Use(); }
-
 bool NotRead(File f) { return !Valid(f) || f->noInput; }
-
-bool NotWrite(File f) { return !Valid(f) || f->noOutput; }
 
 bool NotFile(File f) {
   return !Valid(f) || f == con || f == err || (f == StdIn && FromKeyboard) || (f == StdOut && ToScreen);

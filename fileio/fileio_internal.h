@@ -48,9 +48,9 @@ extern int Hrs0, Mins0, Secs0, Hsecs0;  // start time
 extern int Hrs1, Mins1, Secs1, Hsecs1;  // last lap
 
 /// TRUE when f is a handle of the current use of a valid record.
-bool Valid(File f);
+inline bool Valid(File f) { return f.Rec() != nullptr && f->valid && f->use == f.Use(); }
 bool NotRead(File f);
-bool NotWrite(File f);
+inline bool NotWrite(File f) { return !Valid(f) || f->noOutput; }
 /// TRUE unless f is a real file opened by Open.
 bool NotFile(File f);
 

@@ -395,6 +395,12 @@ void WriteCard(File f, std::uint32_t n, std::uint32_t w) {
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count) {
   bool cut = count > buf.size();
   std::size_t n = cut ? buf.size() : count;
+  // The common case first: only an output file opened here has its own
+  // buffer, so it is neither the console nor standard error.
+  if (Valid(f) && f->ownBuffer) {
+    Okay = (n == 0 || PutBlock(f, buf.data(), n)) && !cut;
+    return;
+  }
   if (NotWrite(f) || f == con || f == err) {
     Okay = false;
     return;

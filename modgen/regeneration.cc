@@ -3,6 +3,7 @@
 #include "modgen/modgen.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "frontend/actions.h"
 #include "frontend/parser.h"
@@ -18,7 +19,7 @@ using Parser::Piece;
 enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8 };
 
 struct Layout {
-  const char* text;
+  std::string_view text;  // its length known here, so no writer call measures it
   std::uint8_t steps;
 };
 

@@ -66,10 +66,12 @@ void Release(T*& a, std::uint32_t& n, std::uint32_t& cap) {
   cap = 0;
 }
 
-/// An operand, label or name as its 64-character buffer would hold it.
+constexpr std::size_t OperandMax = sizeof(Operand::s);  // characters an operand holds
+
+/// An operand, label or name as an operand would hold it.
 std::string_view Clip(std::string_view s) {
   s = CutAtNul(s);
-  return s.size() < sizeof(Operand::s) ? s : s.substr(0, sizeof(Operand::s) - 1);
+  return s.size() <= OperandMax ? s : s.substr(0, OperandMax);
 }
 
 /// dst := prefix and the decimal digits of n. The prefix is at most a few
@@ -84,10 +86,8 @@ void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
   std::size_t len = prefix.size();
   std::memcpy(dst.s, prefix.data(), len);
   while (k > 0) dst.s[len++] = digits[--k];
-  dst.s[len] = '\0';
+  dst.n = static_cast<std::uint8_t>(len);
 }
-
-constexpr std::size_t OperandMax = sizeof(Operand::s) - 1;  // characters an operand holds
 
 /// The digits d without their leading zeros; "0" when all are zeros.
 std::string_view NoLeadingZeros(std::string_view d) {
@@ -105,7 +105,7 @@ void Decimal64(std::uint64_t v, Operand& s) {
   } while (v != 0);
   std::size_t n = 0;
   while (k > 0) s.s[n++] = digits[--k];
-  s.s[n] = '\0';
+  s.n = static_cast<std::uint8_t>(n);
 }
 
 /// A real literal too long for an operand as a shorter text of the same

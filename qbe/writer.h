@@ -17,7 +17,7 @@ namespace Qbe::Writer {
 constexpr std::size_t PathSize = 128;
 
 /// An operand of an instruction (a temporary, an immediate, a global) or a label.
-using Operand = Text<64>;
+using Operand = SizedText<64>;
 
 /// Program start: file closed, counters, pool, loop stack and guard reset.
 void Init();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -68,25 +67,27 @@ void Release(T*& a, std::uint32_t& n, std::uint32_t& cap) {
 
 constexpr std::size_t OperandMax = sizeof(Operand::s);  // characters an operand holds
 
-/// An operand, label or name as an operand would hold it.
-std::string_view Clip(std::string_view s) {
-  s = CutAtNul(s);
-  return s.size() <= OperandMax ? s : s.substr(0, OperandMax);
-}
+/// An operand, label or name as an operand would hold it. The texts handed
+/// to the writer hold no NUL, so only the length is cut.
+std::string_view Clip(std::string_view s) { return s.size() <= OperandMax ? s : s.substr(0, OperandMax); }
 
-/// dst := prefix and the decimal digits of n. The prefix is at most a few
-/// characters, so every number fits the operand.
-void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
+/// Writes the decimal digits of n at p and returns the end.
+char* Digits(char* p, std::uint32_t n) {
   char digits[10];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  std::size_t len = prefix.size();
-  std::memcpy(dst.s, prefix.data(), len);
-  while (k > 0) dst.s[len++] = digits[--k];
-  dst.n = static_cast<std::uint8_t>(len);
+  while (k > 0) *p++ = digits[--k];
+  return p;
+}
+
+/// dst := prefix and the decimal digits of n. The prefix is at most a few
+/// characters, so every number fits the operand.
+void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
+  std::memcpy(dst.s, prefix.data(), prefix.size());
+  dst.n = static_cast<std::uint8_t>(Digits(dst.s + prefix.size(), n) - dst.s);
 }
 
 /// The digits d without their leading zeros; "0" when all are zeros.
@@ -159,13 +160,53 @@ void ShortReal(std::string_view lit, Operand& s) {
   s = r;
 }
 
+// The IL is gathered in a block of the writer's own and handed to the file
+// whole: when the block has no room for one more line, and at the module's end.
+char block[1 << 16];
+std::size_t used = 0;
+
+// The room a line of operands, names and fixed words may take: at most seven
+// pieces of OperandMax characters and the words between them.
+constexpr std::size_t LineRoom = 640;
+
+void Flush() {
+  if (opened && used > 0) FileIO::WriteBytes(out, std::span<const char>(block, used), static_cast<std::uint32_t>(used));
+  used = 0;
+}
+
+/// Where the next line goes: the end of the block, with LineRoom bytes free.
+char* LineStart() {
+  if (sizeof block - used < LineRoom) Flush();
+  return block + used;
+}
+
+/// Ends the line that starts at the block's end and stops at p.
+void LineEnd(char* p) {
+  *p++ = '\n';
+  used = static_cast<std::size_t>(p - block);
+}
+
+/// Writes s at p and returns the end.
+char* Put(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+/// s, of any length, behind the block's text.
 void W(std::string_view s) {
-  if (opened) FileIO::WriteString(out, s);
+  if (!opened) return;
+  if (s.size() > sizeof block - used) Flush();
+  if (s.size() > sizeof block) {
+    FileIO::WriteBytes(out, std::span<const char>(s.data(), s.size()), static_cast<std::uint32_t>(s.size()));
+    return;
+  }
+  std::memcpy(block + used, s.data(), s.size());
+  used += s.size();
 }
 
 void WL(std::string_view s) {
   W(s);
-  if (opened) FileIO::WriteLn(out);
+  W("\n");
 }
 
 // Instructions exist only inside $main: before its head (the declaration part,
@@ -173,39 +214,51 @@ void WL(std::string_view s) {
 // are dropped, and their temporaries are drawn all the same.
 bool Quiet() { return !opened || !inBody || mute > 0; }
 
-/// Writes one instruction line, two blanks and the pieces, gathered first so
-/// that it reaches the file in one piece (each piece is at most 63 characters).
-void Line(std::initializer_list<std::string_view> pieces) {
-  char line[1024];
-  std::size_t n = 0;
-  line[n++] = ' ';
-  line[n++] = ' ';
-  for (std::string_view p : pieces) {
-    std::size_t k = p.size() < sizeof line - 1 - n ? p.size() : sizeof line - 1 - n;
-    std::memcpy(line + n, p.data(), k);
-    n += k;
-  }
-  line[n++] = '\n';
-  // The pieces are operand texts and fixed words, none with a NUL in it.
-  if (opened) FileIO::WriteBytes(out, std::span<const char>(line, n), static_cast<std::uint32_t>(n));
+/// "  %tN =w " or "  %tN =d ": the head of an instruction line that defines
+/// the temporary numbered k.
+char* TempHead(std::uint32_t k, bool real) {
+  char* p = Put(LineStart(), "  %t");
+  p = Digits(p, k);
+  return Put(p, real ? " =d " : " =w ");
 }
 
-/// An instruction line of the body; dropped while muted.
-void Instr(std::initializer_list<std::string_view> pieces) {
-  if (!Quiet()) Line(pieces);
+/// An instruction "  %tN =w <pieces>" (or =d) that defines the next temporary
+/// into t, written before t is set, since an input may view t itself. The
+/// line is dropped while muted; the temporary is drawn all the same.
+template <typename... Pieces>
+void Define(Operand& t, bool real, Pieces... pieces) {
+  std::uint32_t k = nTemp++;
+  if (!Quiet()) {
+    char* p = TempHead(k, real);
+    ((p = Put(p, pieces)), ...);
+    LineEnd(p);
+  }
+  Numbered(t, "%t", k);
+}
+
+/// An instruction line "  <pieces>" of the body; dropped while muted.
+template <typename... Pieces>
+void Instr(Pieces... pieces) {
+  if (Quiet()) return;
+  char* p = Put(LineStart(), "  ");
+  ((p = Put(p, pieces)), ...);
+  LineEnd(p);
 }
 
 void Store(std::string_view name, std::string_view value, bool real) {
-  Line({real ? "stored " : "storew ", Clip(value), ", $", Clip(name)});
+  char* p = Put(LineStart(), real ? "  stored " : "  storew ");
+  p = Put(p, Clip(value));
+  p = Put(p, ", $");
+  LineEnd(Put(p, Clip(name)));
 }
 
 void DataLine(std::string_view name, bool real, std::string_view value) {
   if (!opened) return;
-  W("data $");
-  W(Clip(name));
-  W(real ? " = { d " : " = { w ");
-  W(Clip(value));
-  WL(" }");
+  char* p = Put(LineStart(), "data $");
+  p = Put(p, Clip(name));
+  p = Put(p, real ? " = { d " : " = { w ");
+  p = Put(p, Clip(value));
+  LineEnd(Put(p, " }"));
 }
 
 bool IsZeroReal(std::string_view v) {
@@ -244,6 +297,7 @@ void ResetState() {
 
 void Init() {
   out = nullptr;
+  used = 0;
   opened = false;
   ResetState();
   Release(pool, nR, poolCap);
@@ -253,7 +307,11 @@ void Init() {
 // ---- module frame ------------------------------------------------------------
 
 void OpenModule(std::string_view name) {
-  if (opened) FileIO::Close(out);  // a file left open by an unfinished module
+  if (opened) {  // a file left open by an unfinished module
+    Flush();
+    FileIO::Close(out);
+  }
+  used = 0;
   Path path;
   Append(path, "gen_qbe/");
   Append(path, name);
@@ -274,7 +332,10 @@ void BeginBody() {
   for (std::uint32_t i = 0; i < nR; ++i) {
     Operand t;
     NewTemp(t);
-    Line({t.View(), " =d copy ", pool[i].val.View()});
+    char* p = Put(LineStart(), "  ");
+    p = Put(p, t.View());
+    p = Put(p, " =d copy ");
+    LineEnd(Put(p, pool[i].val.View()));
     Store(pool[i].name.View(), t.View(), true);
   }
 }
@@ -290,6 +351,7 @@ void EndModule() {
     WL("  ret 0");
   }
   WL("}");
+  Flush();
   FileIO::Close(out);
   out = nullptr;
   opened = false;
@@ -391,14 +453,9 @@ bool IsNeg(std::string_view a) {
 }
 
 // ---- instructions --------------------------------------------------------------
-// The inputs are copied before a temporary is drawn, since the result may be
-// the very buffer that one of them views.
 
 void LoadVar(std::string_view name, bool real, Operand& t) {
-  Ident n;
-  Assign(name, n);
-  NewTemp(t);
-  Instr({t.View(), real ? " =d loadd $" : " =w loadw $", n.View()});
+  Define(t, real, real ? "loadd $" : "loadw $", Clip(name));
 }
 
 void StoreVar(std::string_view name, std::string_view value, bool real) {
@@ -407,7 +464,7 @@ void StoreVar(std::string_view name, std::string_view value, bool real) {
 }
 
 void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real) {
-  Instr({Clip(dst), real ? " =d " : " =w ", Clip(op), " ", Clip(a), ", ", Clip(b)});
+  Instr(Clip(dst), real ? " =d " : " =w ", Clip(op), " ", Clip(a), ", ", Clip(b));
 }
 
 void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
@@ -423,45 +480,33 @@ void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real)
   const Compare* c = &compares[std::size(compares) - 1];
   for (const Compare& row : compares)
     if (row.rel == rel) c = &row;
-  Operand x, y;
-  Assign(a, x);
-  Assign(b, y);
-  NewTemp(t);
-  Instr({t.View(), " =w ", real ? c->real : c->word, " ", x.View(), ", ", y.View()});
+  Define(t, false, real ? c->real : c->word, " ", Clip(a), ", ", Clip(b));
 }
 
 void NegQ(std::string_view a, Operand& t, bool real) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), real ? " =d sub d_0.0, " : " =w sub 0, ", x.View()});
+  Define(t, real, real ? "sub d_0.0, " : "sub 0, ", Clip(a));
 }
 
 void NotQ(std::string_view a, Operand& t) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), " =w xor 1, ", x.View()});
+  Define(t, false, "xor 1, ", Clip(a));
 }
 
 void ConvIR(std::string_view a, Operand& t) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), " =d swtof ", x.View()});
+  Define(t, true, "swtof ", Clip(a));
 }
 
 // ---- control flow ----------------------------------------------------------------
 
 void EmitLabel(std::string_view l) {
   if (Quiet()) return;
-  WL(Clip(l));
+  char* p = LineStart();
+  LineEnd(Put(p, Clip(l)));
 }
 
-void Jmp(std::string_view l) { Instr({"jmp ", Clip(l)}); }
+void Jmp(std::string_view l) { Instr("jmp ", Clip(l)); }
 
 void Jnz(std::string_view c, std::string_view l1, std::string_view l2) {
-  Instr({"jnz ", Clip(c), ", ", Clip(l1), ", ", Clip(l2)});
+  Instr("jnz ", Clip(c), ", ", Clip(l1), ", ", Clip(l2));
 }
 
 void PushLoop(std::string_view l) {

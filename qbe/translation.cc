@@ -300,13 +300,11 @@ class Translate final : public Parser::Translation {
     FlowState& f = *fs;
     Operand t1, t2, t3, t4;
     Writer::LoadVar(v, false, t1);
-    Writer::NewTemp(t2);
-    Writer::Op3("add", t2.View(), t1.View(), f.step.View(), false);
+    Writer::Op("add", t1.View(), f.step.View(), t2, false);
     Writer::StoreVar(v, t2.View(), false);
     Writer::EmitLabel(f.l2.View());
     Writer::LoadVar(v, false, t3);
-    Writer::NewTemp(t4);
-    Writer::Op3(f.down ? "csgew" : "cslew", t4.View(), t3.View(), limit.View(), false);
+    Writer::Op(f.down ? "csgew" : "cslew", t3.View(), limit.View(), t4, false);
     Writer::Jnz(t4.View(), f.l1.View(), f.l3.View());
     Writer::EmitLabel(f.l3.View());
     flows.Close();
@@ -322,8 +320,7 @@ class Translate final : public Parser::Translation {
       Operand a, b;
       Writer::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
       Writer::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
-      Writer::NewTemp(c);
-      Writer::Op3("and", c.View(), a.View(), b.View(), false);
+      Writer::Op("and", a.View(), b.View(), c, false);
     } else {
       Writer::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
     }
@@ -359,10 +356,7 @@ class Translate final : public Parser::Translation {
       return;
     }
     const Operation& o = operations[static_cast<std::size_t>(op)];
-    Operand d;
-    Writer::NewTemp(d);
-    Writer::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));
-    x = d;
+    Writer::Op(o.name, x.View(), y.View(), x, o.realForm && IsReal(result));
   }
   // jnz c, then, else; then the then-label.
   static void Branch(const Operand& c, const FlowState& f) {

@@ -17,6 +17,7 @@ namespace Qbe::Writer {
 
 namespace {
 
+using namespace std::string_view_literals;
 using Path = Text<PathSize>;
 
 // One real constant whose value is copied into its global at the start of $main.
@@ -166,7 +167,8 @@ char block[1 << 16];
 std::size_t used = 0;
 
 // The room a line of operands, names and fixed words may take: at most seven
-// pieces of OperandMax characters and the words between them.
+// pieces of OperandMax characters and the words between them, and behind its
+// end the whole array of one more operand (see Put).
 constexpr std::size_t LineRoom = 640;
 
 void Flush() {
@@ -192,6 +194,14 @@ char* Put(char* p, std::string_view s) {
   return p + s.size();
 }
 
+/// Writes o at p and returns the end. The whole array is copied, a fixed size
+/// that costs a few moves where a copy of its length would cost a call; what
+/// lies behind the length is overwritten by the rest of the line.
+char* Put(char* p, const Operand& o) {
+  std::memcpy(p, o.s, sizeof o.s);
+  return p + o.n;
+}
+
 /// s, of any length, behind the block's text.
 void W(std::string_view s) {
   if (!opened) return;
@@ -214,26 +224,27 @@ void WL(std::string_view s) {
 // are dropped, and their temporaries are drawn all the same.
 bool Quiet() { return !opened || !inBody || mute > 0; }
 
-/// "  %tN =w " or "  %tN =d ": the head of an instruction line that defines
-/// the temporary numbered k.
-char* TempHead(std::uint32_t k, bool real) {
-  char* p = Put(LineStart(), "  %t");
-  p = Digits(p, k);
-  return Put(p, real ? " =d " : " =w ");
-}
-
 /// An instruction "  %tN =w <pieces>" (or =d) that defines the next temporary
 /// into t, written before t is set, since an input may view t itself. The
 /// line is dropped while muted; the temporary is drawn all the same.
 template <typename... Pieces>
 void Define(Operand& t, bool real, Pieces... pieces) {
   std::uint32_t k = nTemp++;
-  if (!Quiet()) {
-    char* p = TempHead(k, real);
-    ((p = Put(p, pieces)), ...);
-    LineEnd(p);
+  if (Quiet()) {
+    Numbered(t, "%t", k);
+    return;
   }
-  Numbered(t, "%t", k);
+  char* name = Put(LineStart(), "  ");
+  char* p = Put(name, "%t");
+  p = Digits(p, k);
+  std::size_t len = static_cast<std::size_t>(p - name);
+  p = Put(p, real ? " =d "sv : " =w "sv);
+  ((p = Put(p, pieces)), ...);
+  LineEnd(p);
+  // The name is taken from the line, in 16 bytes at once (it has at most 12
+  // characters and the line leaves room behind it).
+  std::memcpy(t.s, name, 16);
+  t.n = static_cast<std::uint8_t>(len);
 }
 
 /// An instruction line "  <pieces>" of the body; dropped while muted.
@@ -246,7 +257,7 @@ void Instr(Pieces... pieces) {
 }
 
 void Store(std::string_view name, std::string_view value, bool real) {
-  char* p = Put(LineStart(), real ? "  stored " : "  storew ");
+  char* p = Put(LineStart(), real ? "  stored "sv : "  storew "sv);
   p = Put(p, Clip(value));
   p = Put(p, ", $");
   LineEnd(Put(p, Clip(name)));
@@ -256,7 +267,7 @@ void DataLine(std::string_view name, bool real, std::string_view value) {
   if (!opened) return;
   char* p = Put(LineStart(), "data $");
   p = Put(p, Clip(name));
-  p = Put(p, real ? " = { d " : " = { w ");
+  p = Put(p, real ? " = { d "sv : " = { w "sv);
   p = Put(p, Clip(value));
   LineEnd(Put(p, " }"));
 }
@@ -333,9 +344,9 @@ void BeginBody() {
     Operand t;
     NewTemp(t);
     char* p = Put(LineStart(), "  ");
-    p = Put(p, t.View());
+    p = Put(p, t);
     p = Put(p, " =d copy ");
-    LineEnd(Put(p, pool[i].val.View()));
+    LineEnd(Put(p, pool[i].val));
     Store(pool[i].name.View(), t.View(), true);
   }
 }
@@ -455,7 +466,7 @@ bool IsNeg(std::string_view a) {
 // ---- instructions --------------------------------------------------------------
 
 void LoadVar(std::string_view name, bool real, Operand& t) {
-  Define(t, real, real ? "loadd $" : "loadw $", Clip(name));
+  Define(t, real, real ? "loadd $"sv : "loadw $"sv, Clip(name));
 }
 
 void StoreVar(std::string_view name, std::string_view value, bool real) {
@@ -463,8 +474,12 @@ void StoreVar(std::string_view name, std::string_view value, bool real) {
   Store(name, value, real);
 }
 
+void Op(std::string_view op, std::string_view a, std::string_view b, Operand& t, bool real) {
+  Define(t, real, Clip(op), " ", Clip(a), ", ", Clip(b));
+}
+
 void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real) {
-  Instr(Clip(dst), real ? " =d " : " =w ", Clip(op), " ", Clip(a), ", ", Clip(b));
+  Instr(Clip(dst), real ? " =d "sv : " =w "sv, Clip(op), " ", Clip(a), ", ", Clip(b));
 }
 
 void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
@@ -484,7 +499,7 @@ void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real)
 }
 
 void NegQ(std::string_view a, Operand& t, bool real) {
-  Define(t, real, real ? "sub d_0.0, " : "sub 0, ", Clip(a));
+  Define(t, real, real ? "sub d_0.0, "sv : "sub 0, "sv, Clip(a));
 }
 
 void NotQ(std::string_view a, Operand& t) {

@@ -60,6 +60,8 @@ bool IsNeg(std::string_view a);
 
 void LoadVar(std::string_view name, bool real, Operand& t);
 void StoreVar(std::string_view name, std::string_view value, bool real);
+/// t := a op b in a new temporary.
+void Op(std::string_view op, std::string_view a, std::string_view b, Operand& t, bool real);
 void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real);
 /// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
 void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real);

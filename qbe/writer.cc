@@ -172,7 +172,7 @@ std::size_t used = 0;
 constexpr std::size_t LineRoom = 640;
 
 void Flush() {
-  if (opened && used > 0) FileIO::WriteBytes(out, std::span<const char>(block, used), static_cast<std::uint32_t>(used));
+  if (opened && used > 0) FileIO::WriteBlock(out, std::span<const char>(block, used));
   used = 0;
 }
 
@@ -207,7 +207,7 @@ void W(std::string_view s) {
   if (!opened) return;
   if (s.size() > sizeof block - used) Flush();
   if (s.size() > sizeof block) {
-    FileIO::WriteBytes(out, std::span<const char>(s.data(), s.size()), static_cast<std::uint32_t>(s.size()));
+    FileIO::WriteBlock(out, s);
     return;
   }
   std::memcpy(block + used, s.data(), s.size());

@@ -230,8 +230,9 @@ void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
 void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector) {
   GetIdent(name);
+  std::string_view n = name.View();
   selector = false;
-  std::int32_t row = SymTab::Find(name.View());
+  std::int32_t row = SymTab::Find(n);
   bool found = row >= 0;
   if (found) {
     t = SymTab::TypeOf(row);
@@ -241,7 +242,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& sele
     t = -1;
     kind = -1;
   }
-  if (int e = tr->DesignName(name.View(), found, kind, t, x)) SemError(e);
+  if (int e = tr->DesignName(n, found, kind, t, x)) SemError(e);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;

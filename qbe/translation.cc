@@ -46,8 +46,8 @@ bool RealCompare(TypeHandle a, TypeHandle b) {
   return (IsReal(a) && (b == -1 || IsReal(b))) || (a == -1 && IsReal(b));
 }
 
-bool IsScalar(TypeHandle t) {
-  switch (SymTab::ClassOf(t)) {
+bool IsScalarClass(std::int32_t c) {
+  switch (c) {
     case SymTab::IntClass:
     case SymTab::RealClass:
     case SymTab::BoolClass:
@@ -56,6 +56,8 @@ bool IsScalar(TypeHandle t) {
     default: return false;
   }
 }
+
+bool IsScalar(TypeHandle t) { return IsScalarClass(SymTab::ClassOf(t)); }
 
 void Zero(Operand& x) { Assign("0", x); }
 
@@ -190,14 +192,16 @@ class Translate final : public Parser::Translation {
         if (SymTab::Equal(name, "TRUE") || SymTab::Equal(name, "FALSE")) {
           t = SymTab::BoolType();
           Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
-        } else if (t != -1 && IsScalar(t)) {
-          Writer::LoadVar(name, IsReal(t), x);
+        } else if (std::int32_t c = SymTab::ClassOf(t); t != -1 && IsScalarClass(c)) {
+          Writer::LoadVar(name, c == SymTab::RealClass, x);
         }
         return 0;
-      case SymTab::VarSym:
-        if (!IsScalar(t)) return NotSupported;
-        Writer::LoadVar(name, IsReal(t), x);
+      case SymTab::VarSym: {
+        std::int32_t c = SymTab::ClassOf(t);
+        if (!IsScalarClass(c)) return NotSupported;
+        Writer::LoadVar(name, c == SymTab::RealClass, x);
         return 0;
+      }
       case SymTab::ImportSym: return NotSupported;
       case SymTab::FieldSym: return Writer::NoQbe() ? 0 : NotSupported;
       default: return 0;

@@ -29,8 +29,44 @@ struct PoolEntry {
 FileIO::File out = nullptr;
 bool opened = false;
 bool inBody = false;
-std::uint32_t nTemp = 0;
-std::uint32_t nLab = 0;
+
+/// The numbers of the temporaries or the labels. The next number is kept as
+/// decimal text too: a name is drawn by copying that text and counting on in
+/// it, with no division.
+class Counter {
+ public:
+  /// Writes the next number's digits at p (10 bytes are overwritten), counts
+  /// on and returns the end of the digits.
+  char* Draw(char* p) {
+    std::memcpy(p, digits, sizeof digits);
+    p += len;
+    Step();
+    return p;
+  }
+  void Reset() { *this = Counter(); }
+
+ private:
+  void Step() {
+    if (++next == 0) {  // wrapped around, as a 32-bit count does
+      Reset();
+      return;
+    }
+    int i = len - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {  // all nines: one digit more, a 1 and zeros
+      digits[0] = '1';
+      digits[len++] = '0';
+    }
+  }
+
+  std::uint32_t next = 0;
+  char digits[10] = {'0'};  // next in decimal, its first len characters
+  std::uint8_t len = 1;
+};
+
+Counter temps, labels;
 std::uint32_t noqbe = 0;
 std::uint32_t mute = 0;
 
@@ -229,14 +265,12 @@ bool Quiet() { return !opened || !inBody || mute > 0; }
 /// line is dropped while muted; the temporary is drawn all the same.
 template <typename... Pieces>
 void Define(Operand& t, bool real, Pieces... pieces) {
-  std::uint32_t k = nTemp++;
   if (Quiet()) {
-    Numbered(t, "%t", k);
+    NewTemp(t);
     return;
   }
   char* name = Put(LineStart(), "  ");
-  char* p = Put(name, "%t");
-  p = Digits(p, k);
+  char* p = temps.Draw(Put(name, "%t"));
   std::size_t len = static_cast<std::size_t>(p - name);
   p = Put(p, real ? " =d "sv : " =w "sv);
   ((p = Put(p, pieces)), ...);
@@ -296,8 +330,8 @@ std::uint32_t HexVal(char c) {
 
 void ResetState() {
   inBody = false;
-  nTemp = 0;
-  nLab = 0;
+  temps.Reset();
+  labels.Reset();
   loopTop = 0;
   noqbe = 0;
   nR = 0;
@@ -368,9 +402,17 @@ void EndModule() {
   opened = false;
 }
 
-void NewTemp(Operand& t) { Numbered(t, "%t", nTemp++); }
+void NewTemp(Operand& t) {
+  t.s[0] = '%';
+  t.s[1] = 't';
+  t.n = static_cast<std::uint8_t>(temps.Draw(t.s + 2) - t.s);
+}
 
-void NewLabel(Operand& l) { Numbered(l, "@L", nLab++); }
+void NewLabel(Operand& l) {
+  l.s[0] = '@';
+  l.s[1] = 'L';
+  l.n = static_cast<std::uint8_t>(labels.Draw(l.s + 2) - l.s);
+}
 
 void Remark(std::string_view text) {
   if (Quiet()) return;

@@ -336,6 +336,28 @@ TEST_F(WriterTest, CountersRestartPerModule) {
   Writer::EndModule();
 }
 
+// Names are counted in decimal text: every carry into a new digit, in
+// temporaries drawn alone and in the lines that define them.
+TEST_F(WriterTest, NamesCountAcrossEveryCarry) {
+  Writer::OpenModule("Count");
+  Writer::BeginBody();
+  Operand t, l;
+  for (int k = 0; k <= 12345; ++k) {
+    Writer::NewTemp(t);
+    Writer::NewLabel(l);
+    ASSERT_EQ(Str(t), "%t" + std::to_string(2 * k));
+    ASSERT_EQ(Str(l), "@L" + std::to_string(k));
+    Writer::LoadVar("v", false, t);
+    ASSERT_EQ(Str(t), "%t" + std::to_string(2 * k + 1));
+  }
+  Writer::EndModule();
+  std::vector<std::string> body = Body("Count");
+  ASSERT_EQ(body.size(), 12346u);
+  EXPECT_EQ(body[4], "  %t9 =w loadw $v");
+  EXPECT_EQ(body[49], "  %t99 =w loadw $v");
+  EXPECT_EQ(body.back(), "  %t24691 =w loadw $v");
+}
+
 TEST_F(WriterTest, MissingDirectoryWritesNothing) {
   fs::remove("gen_qbe");
   Operand t, l;

@@ -29,7 +29,7 @@ struct Text {
 template <std::size_t N>
 struct SizedText {
   static_assert(N >= 2 && N <= 256, "the length is kept in one byte");
-  char s[N - 1] = {};
+  char s[N - 1];  // not cleared: nothing past the length is ever read
   std::uint8_t n = 0;
 
   std::size_t Len() const { return n; }

@@ -447,7 +447,8 @@ void NormInt(std::string_view lit, Operand& s) {
       Decimal64(v, s);
       return;
     }
-    Assign(lit, s);
+    if (!lit.empty()) std::memcpy(s.s, lit.data(), lit.size());  // cut at its NUL already, and it fits
+    s.n = static_cast<std::uint8_t>(lit.size());
     return;
   }
   std::uint32_t v = 0;  // wraps around like 32-bit signed arithmetic

@@ -189,9 +189,10 @@ class Translate final : public Parser::Translation {
     if (!found) return 0;
     switch (kind) {
       case SymTab::ConstSym:
-        if (SymTab::Equal(name, "TRUE") || SymTab::Equal(name, "FALSE")) {
+        // The grammar hands over a name as read, without a NUL: compared as it is.
+        if (name == "TRUE" || name == "FALSE") {
           t = SymTab::BoolType();
-          Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
+          Assign(name == "TRUE" ? "1" : "0", x);
         } else if (std::int32_t c = SymTab::ClassOf(t); t != -1 && IsScalarClass(c)) {
           Writer::LoadVar(name, c == SymTab::RealClass, x);
         }

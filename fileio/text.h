@@ -32,6 +32,12 @@ struct SizedText {
   char s[N - 1];  // not cleared: nothing past the length is ever read
   std::uint8_t n = 0;
 
+  SizedText() = default;
+  /// The text src, cut as Assign cuts it: such a text may be written as its
+  /// characters, as the IL operand "0" is.
+  SizedText(std::string_view src) { Assign(src, *this); }
+  SizedText(const char* src) : SizedText(std::string_view(src)) {}
+
   std::size_t Len() const { return n; }
   std::string_view View() const { return {s, n}; }
   bool Empty() const { return n == 0; }

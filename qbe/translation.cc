@@ -162,14 +162,14 @@ class Translate final : public Parser::Translation {
     if (result == -1)
       Zero(x);
     else
-      Writer::NotQ(in.View(), x);
+      Writer::NotQ(in, x);
   }
   void Negate(TypeHandle term, Operand& x) override {
     Operand r;
     if (Writer::IsImm(x.View()))
       Writer::NegFold(x.View(), r);
     else
-      Writer::NegQ(x.View(), r, IsReal(term));
+      Writer::NegQ(x, r, IsReal(term));
     x = r;
   }
   void MulOp(int op, TypeHandle result, Operand& x, const Operand& y) override { Binary(op, result, x, y); }
@@ -180,7 +180,7 @@ class Translate final : public Parser::Translation {
       return rel == Tok::in && ok ? NotSupported : 0;
     }
     Operand r;
-    Writer::Cmp(rel, x.View(), y.View(), r, RealCompare(left, right));
+    Writer::Cmp(rel, x, y, r, RealCompare(left, right));
     x = r;
     return 0;
   }
@@ -218,10 +218,10 @@ class Translate final : public Parser::Translation {
     if (!selector && kind == SymTab::VarSym) {
       if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
         Operand c;
-        Writer::ConvIR(v.View(), c);
-        Writer::StoreVar(name, c.View(), true);
+        Writer::ConvIR(v, c);
+        Writer::StoreVar(name, c, true);
       } else {
-        Writer::StoreVar(name, v.View(), IsReal(d));
+        Writer::StoreVar(name, v, IsReal(d));
       }
     }
     return kind == SymTab::ImportSym ? NotSupported : 0;
@@ -239,19 +239,19 @@ class Translate final : public Parser::Translation {
   }
   void IfElse(FlowState* f) override { JumpOn(f->l3, f->l2); }
   void IfEnd(FlowState* f, bool hadElse) override {
-    if (!hadElse) Writer::EmitLabel(f->l2.View());
-    Writer::EmitLabel(f->l3.View());
+    if (!hadElse) Writer::EmitLabel(f->l2);
+    Writer::EmitLabel(f->l3);
     flows.Close();
   }
 
   FlowState* WhileHead() override {
     FlowState& f = Open(3);
-    Writer::EmitLabel(f.l1.View());
+    Writer::EmitLabel(f.l1);
     return &f;
   }
   void WhileDo(FlowState* f, const Operand& c) override {
-    Writer::Jnz(c.View(), f->l2.View(), f->l3.View());
-    Writer::EmitLabel(f->l2.View());
+    Writer::Jnz(c, f->l2, f->l3);
+    Writer::EmitLabel(f->l2);
   }
   void WhileEnd(FlowState* f) override {
     JumpOn(f->l1, f->l3);
@@ -260,8 +260,8 @@ class Translate final : public Parser::Translation {
 
   FlowState* RepeatHead() override { return Head(); }
   void RepeatUntil(FlowState* f, const Operand& c) override {
-    Writer::Jnz(c.View(), f->l2.View(), f->l1.View());
-    Writer::EmitLabel(f->l2.View());
+    Writer::Jnz(c, f->l2, f->l1);
+    Writer::EmitLabel(f->l2);
     flows.Close();
   }
   FlowState* LoopHead() override {
@@ -277,14 +277,14 @@ class Translate final : public Parser::Translation {
   int Exit() override {
     Operand target, fresh;
     if (!Writer::TopLoop(target)) return NotSupported;
-    Writer::Jmp(target.View());
+    Writer::Jmp(target);
     Writer::NewLabel(fresh);
-    Writer::EmitLabel(fresh.View());
+    Writer::EmitLabel(fresh);
     return 0;
   }
 
   FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
-    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
+    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value : Operand("0"), false);
     return &Open(0);
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
@@ -298,20 +298,20 @@ class Translate final : public Parser::Translation {
   }
   void ForBody(FlowState* f) override {
     NewLabels(*f, 3);
-    Writer::Jmp(f->l2.View());
-    Writer::EmitLabel(f->l1.View());
+    Writer::Jmp(f->l2);
+    Writer::EmitLabel(f->l1);
   }
   void ForEnd(FlowState* fs, std::string_view v, const Operand& limit) override {
     FlowState& f = *fs;
     Operand t1, t2, t3, t4;
     Writer::LoadVar(v, false, t1);
-    Writer::Op("add", t1.View(), f.step.View(), t2, false);
-    Writer::StoreVar(v, t2.View(), false);
-    Writer::EmitLabel(f.l2.View());
+    Writer::Op("add", t1, f.step, t2, false);
+    Writer::StoreVar(v, t2, false);
+    Writer::EmitLabel(f.l2);
     Writer::LoadVar(v, false, t3);
-    Writer::Op(f.down ? "csgew" : "cslew", t3.View(), limit.View(), t4, false);
-    Writer::Jnz(t4.View(), f.l1.View(), f.l3.View());
-    Writer::EmitLabel(f.l3.View());
+    Writer::Op(f.down ? "csgew" : "cslew", t3, limit, t4, false);
+    Writer::Jnz(t4, f.l1, f.l3);
+    Writer::EmitLabel(f.l3);
     flows.Close();
   }
 
@@ -323,16 +323,16 @@ class Translate final : public Parser::Translation {
     Operand c;
     if (range) {
       Operand a, b;
-      Writer::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
-      Writer::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
-      Writer::Op("and", a.View(), b.View(), c, false);
+      Writer::Cmp(Tok::geq, sel, lo, a, real);
+      Writer::Cmp(Tok::leq, sel, hi, b, real);
+      Writer::Op("and", a, b, c, false);
     } else {
-      Writer::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
+      Writer::Cmp(Tok::eql, sel, lo, c, real);
     }
     Operand y;
     Writer::NewLabel(y);
-    Writer::Jnz(c.View(), arm->l1.View(), y.View());
-    Writer::EmitLabel(y.View());
+    Writer::Jnz(c, arm->l1, y);
+    Writer::EmitLabel(y);
   }
   void CaseMatch(FlowState* arm) override { JumpOn(arm->l2, arm->l1); }
   void CaseArmEnd(FlowState* stat, FlowState* arm) override {
@@ -340,7 +340,7 @@ class Translate final : public Parser::Translation {
     flows.Close();
   }
   void CaseEnd(FlowState* f) override {
-    Writer::EmitLabel(f->l1.View());
+    Writer::EmitLabel(f->l1);
     flows.Close();
   }
 
@@ -361,17 +361,17 @@ class Translate final : public Parser::Translation {
       return;
     }
     const Operation& o = operations[static_cast<std::size_t>(op)];
-    Writer::Op(o.name, x.View(), y.View(), x, o.realForm && IsReal(result));
+    Writer::Op(o.name, x, y, x, o.realForm && IsReal(result));
   }
   // jnz c, then, else; then the then-label.
   static void Branch(const Operand& c, const FlowState& f) {
-    Writer::Jnz(c.View(), f.l1.View(), f.l2.View());
-    Writer::EmitLabel(f.l1.View());
+    Writer::Jnz(c, f.l1, f.l2);
+    Writer::EmitLabel(f.l1);
   }
   // jmp target; then the label that opens the next block.
   static void JumpOn(const Operand& target, const Operand& next) {
-    Writer::Jmp(target.View());
-    Writer::EmitLabel(next.View());
+    Writer::Jmp(target);
+    Writer::EmitLabel(next);
   }
   // New labels into the first n of l1, l2, l3, in that order.
   static void NewLabels(FlowState& f, int n) {
@@ -387,7 +387,7 @@ class Translate final : public Parser::Translation {
   // REPEAT and LOOP: a new state with its head label placed.
   FlowState* Head() {
     FlowState& f = Open(2);
-    Writer::EmitLabel(f.l1.View());
+    Writer::EmitLabel(f.l1);
     return &f;
   }
 

@@ -230,6 +230,9 @@ char* Put(char* p, std::string_view s) {
   return p + s.size();
 }
 
+/// A fixed word: its length is known where it is written.
+char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
+
 /// Writes o at p and returns the end. The whole array is copied, a fixed size
 /// that costs a few moves where a copy of its length would cost a call; what
 /// lies behind the length is overwritten by the rest of the line.
@@ -264,7 +267,7 @@ bool Quiet() { return !opened || !inBody || mute > 0; }
 /// into t, written before t is set, since an input may view t itself. The
 /// line is dropped while muted; the temporary is drawn all the same.
 template <typename... Pieces>
-void Define(Operand& t, bool real, Pieces... pieces) {
+void Define(Operand& t, bool real, const Pieces&... pieces) {
   if (Quiet()) {
     NewTemp(t);
     return;
@@ -283,16 +286,16 @@ void Define(Operand& t, bool real, Pieces... pieces) {
 
 /// An instruction line "  <pieces>" of the body; dropped while muted.
 template <typename... Pieces>
-void Instr(Pieces... pieces) {
+void Instr(const Pieces&... pieces) {
   if (Quiet()) return;
   char* p = Put(LineStart(), "  ");
   ((p = Put(p, pieces)), ...);
   LineEnd(p);
 }
 
-void Store(std::string_view name, std::string_view value, bool real) {
+void Store(std::string_view name, const Operand& value, bool real) {
   char* p = Put(LineStart(), real ? "  stored "sv : "  storew "sv);
-  p = Put(p, Clip(value));
+  p = Put(p, value);
   p = Put(p, ", $");
   LineEnd(Put(p, Clip(name)));
 }
@@ -381,7 +384,7 @@ void BeginBody() {
     p = Put(p, t);
     p = Put(p, " =d copy ");
     LineEnd(Put(p, pool[i].val));
-    Store(pool[i].name.View(), t.View(), true);
+    Store(pool[i].name.View(), t, true);
   }
 }
 
@@ -512,20 +515,20 @@ void LoadVar(std::string_view name, bool real, Operand& t) {
   Define(t, real, real ? "loadd $"sv : "loadw $"sv, Clip(name));
 }
 
-void StoreVar(std::string_view name, std::string_view value, bool real) {
+void StoreVar(std::string_view name, const Operand& value, bool real) {
   if (Quiet()) return;
   Store(name, value, real);
 }
 
-void Op(std::string_view op, std::string_view a, std::string_view b, Operand& t, bool real) {
-  Define(t, real, Clip(op), " ", Clip(a), ", ", Clip(b));
+void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real) {
+  Define(t, real, Clip(op), " ", a, ", ", b);
 }
 
-void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real) {
-  Instr(Clip(dst), real ? " =d "sv : " =w "sv, Clip(op), " ", Clip(a), ", ", Clip(b));
+void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
+  Instr(dst, real ? " =d "sv : " =w "sv, Clip(op), " ", a, ", ", b);
 }
 
-void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
+void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {
   struct Compare {
     int rel;
     std::string_view word, real;
@@ -538,33 +541,33 @@ void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real)
   const Compare* c = &compares[std::size(compares) - 1];
   for (const Compare& row : compares)
     if (row.rel == rel) c = &row;
-  Define(t, false, real ? c->real : c->word, " ", Clip(a), ", ", Clip(b));
+  Define(t, false, real ? c->real : c->word, " ", a, ", ", b);
 }
 
-void NegQ(std::string_view a, Operand& t, bool real) {
-  Define(t, real, real ? "sub d_0.0, "sv : "sub 0, "sv, Clip(a));
+void NegQ(const Operand& a, Operand& t, bool real) {
+  Define(t, real, real ? "sub d_0.0, "sv : "sub 0, "sv, a);
 }
 
-void NotQ(std::string_view a, Operand& t) {
-  Define(t, false, "xor 1, ", Clip(a));
+void NotQ(const Operand& a, Operand& t) {
+  Define(t, false, "xor 1, ", a);
 }
 
-void ConvIR(std::string_view a, Operand& t) {
-  Define(t, true, "swtof ", Clip(a));
+void ConvIR(const Operand& a, Operand& t) {
+  Define(t, true, "swtof ", a);
 }
 
 // ---- control flow ----------------------------------------------------------------
 
-void EmitLabel(std::string_view l) {
+void EmitLabel(const Operand& l) {
   if (Quiet()) return;
   char* p = LineStart();
-  LineEnd(Put(p, Clip(l)));
+  LineEnd(Put(p, l));
 }
 
-void Jmp(std::string_view l) { Instr("jmp ", Clip(l)); }
+void Jmp(const Operand& l) { Instr("jmp ", l); }
 
-void Jnz(std::string_view c, std::string_view l1, std::string_view l2) {
-  Instr("jnz ", Clip(c), ", ", Clip(l1), ", ", Clip(l2));
+void Jnz(const Operand& c, const Operand& l1, const Operand& l2) {
+  Instr("jnz ", c, ", ", l1, ", ", l2);
 }
 
 void PushLoop(std::string_view l) {

@@ -216,12 +216,13 @@ class Translate final : public Parser::Translation {
   int Assignment(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
                  const Operand& v) override {
     if (!selector && kind == SymTab::VarSym) {
-      if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
+      bool real = IsReal(d);
+      if (d != -1 && real && SymTab::IsIntFamily(s)) {
         Operand c;
         Writer::ConvIR(v, c);
         Writer::StoreVar(name, c, true);
       } else {
-        Writer::StoreVar(name, v, IsReal(d));
+        Writer::StoreVar(name, v, real);
       }
     }
     return kind == SymTab::ImportSym ? NotSupported : 0;

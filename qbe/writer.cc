@@ -438,7 +438,7 @@ void IntStr(std::int32_t n, Operand& s) {
 }
 
 void NormInt(std::string_view lit, Operand& s) {
-  lit = CutAtNul(lit);
+  // A number's spelling holds digits and letters only: there is no NUL to cut at.
   if (lit.empty() || (lit.back() != 'H' && lit.back() != 'h')) {
     // A decimal literal stays as written where it fits; a longer one loses
     // its leading zeros, and where even that does not fit it is written as
@@ -450,7 +450,7 @@ void NormInt(std::string_view lit, Operand& s) {
       Decimal64(v, s);
       return;
     }
-    if (!lit.empty()) std::memcpy(s.s, lit.data(), lit.size());  // cut at its NUL already, and it fits
+    if (!lit.empty()) std::memcpy(s.s, lit.data(), lit.size());  // it fits
     s.n = static_cast<std::uint8_t>(lit.size());
     return;
   }

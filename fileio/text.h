@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -18,6 +19,28 @@ struct Text {
   std::string_view View() const { return {s, Len()}; }
   bool Empty() const { return s[0] == '\0'; }
   std::span<char> Span() { return {s, N}; }
+};
+
+/// A fixed-capacity text that keeps its length beside its characters, for
+/// texts made and read often (the values the grammar carries, IL operands):
+/// reading one needs no search for its end. It holds at most N-1 characters,
+/// never a NUL, and occupies N bytes; the characters after its length are
+/// not part of it.
+template <std::size_t N>
+struct SizedText {
+  static_assert(N >= 2 && N <= 256, "the length is kept in one byte");
+  char s[N - 1];  // not cleared: nothing past the length is ever read
+  std::uint8_t n = 0;
+
+  SizedText() = default;
+  /// The text src, cut as Assign cuts it: such a text may be written as its
+  /// characters, as the IL operand "0" is.
+  SizedText(std::string_view src) { Assign(src, *this); }
+  SizedText(const char* src) : SizedText(std::string_view(src)) {}
+
+  std::size_t Len() const { return n; }
+  std::string_view View() const { return {s, n}; }
+  bool Empty() const { return n == 0; }
 };
 
 using Ident = Text<64>;     // an identifier: at most 63 characters and a NUL
@@ -51,4 +74,24 @@ void Append(Text<N>& dst, std::string_view src) {
   std::size_t n = src.size() < room ? src.size() : room;
   if (n > 0) std::memmove(dst.s + len, src.data(), n);
   dst.s[len + n] = '\0';
+}
+
+/// dst := src cut at its first NUL and to N-1 characters.
+template <std::size_t N>
+void Assign(std::string_view src, SizedText<N>& dst) {
+  src = CutAtNul(src);
+  std::size_t n = src.size() < N - 1 ? src.size() : N - 1;
+  if (n > 0) std::memmove(dst.s, src.data(), n);  // src may lie inside dst
+  dst.n = static_cast<std::uint8_t>(n);
+}
+
+/// Appends src, cut at its first NUL, behind dst's text, cut so that dst holds
+/// at most N-1 characters.
+template <std::size_t N>
+void Append(SizedText<N>& dst, std::string_view src) {
+  src = CutAtNul(src);
+  std::size_t room = N - 1 - dst.n;
+  std::size_t n = src.size() < room ? src.size() : room;
+  if (n > 0) std::memmove(dst.s + dst.n, src.data(), n);
+  dst.n = static_cast<std::uint8_t>(dst.n + n);
 }

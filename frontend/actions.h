@@ -18,8 +18,8 @@ namespace Parser {
 using TypeHandle = std::int32_t;
 
 /// The value the grammar carries through an expression for the translation: a
-/// fixed text that only the translation writes and reads.
-using Value = Text<64>;
+/// fixed text with its length that only the translation writes and reads.
+using Value = SizedText<64>;
 
 /// The state of one structured statement (its labels, say), defined by the
 /// translation that creates it; the grammar only hands it back. The hook that

@@ -295,6 +295,19 @@ void GetIdent(Ident& name) {
   sink->Name(LexSpelling());
 }
 
+// An identifier token holds letters and digits only, as the source has them:
+// its spelling cut as an Ident cuts it is what ReadIdent would copy.
+std::string_view GetName(Ident& store) {
+  if (sym != Tok::ident) {
+    GetIdent(store);
+    return store.View();
+  }
+  Get();
+  std::string_view spelling = LexSpelling();
+  sink->Name(spelling);
+  return spelling.substr(0, sizeof store.s - 1);
+}
+
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
 void Type(TypeHandle& t) {
   StackGuard::Check();

@@ -164,9 +164,10 @@ void Fact(TypeHandle& t, Value& x) {
     }
     case Tok::ident: {
       std::int32_t kind;
-      Ident name;
+      Ident store;
+      std::string_view name;
       bool selector;
-      Design(t, kind, x, name, selector);
+      Design(t, kind, x, store, name, selector);
       break;
     }
     case Tok::lparen:
@@ -228,10 +229,10 @@ void Expr(TypeHandle& t, Value& x) {
 void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector) {
-  GetIdent(name);
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector) {
+  name = GetName(store);
   selector = false;
-  std::int32_t row = SymTab::Find(name.View());
+  std::int32_t row = SymTab::Find(name);
   bool found = row >= 0;
   if (found) {
     t = SymTab::TypeOf(row);
@@ -241,7 +242,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& sele
     t = -1;
     kind = -1;
   }
-  if (int e = tr->DesignName(name.View(), found, kind, t, x)) SemError(e);
+  if (int e = tr->DesignName(name, found, kind, t, x)) SemError(e);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;

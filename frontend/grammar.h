@@ -55,12 +55,17 @@ void Module();
 void ReadIdent(Ident& name);
 /// ReadIdent, then hands the identifier's whole spelling to the text.
 void GetIdent(Ident& name);
+/// GetIdent, but the text read is returned as a view: of the source where the
+/// token is an identifier (the source stays loaded through the parse), else of
+/// its copy in store. Either way it is the text ReadIdent would have stored.
+std::string_view GetName(Ident& store);
 void Type(TypeHandle& t);
 
 // Expressions and designators.
 void Expr(TypeHandle& t, Value& x);
 void ConstExpr(TypeHandle& t, Value& x);
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& name, bool& selector);
+/// name: the designator's first identifier, read with GetName into store.
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector);
 
 // Statements.
 void StatSeq();

@@ -24,9 +24,10 @@ void Assign() {
   TypeHandle d;
   std::int32_t k;
   Value x;
-  Ident name;
+  Ident store;
+  std::string_view name;
   bool selector;
-  Design(d, k, x, name, selector);
+  Design(d, k, x, store, name, selector);
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
   Value v;
@@ -36,7 +37,7 @@ void Assign() {
   } else {
     SemError(210);
   }
-  if (int e = tr->Assignment(name.View(), selector, k, d, s, v)) SemError(e);
+  if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
 }
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .
@@ -204,9 +205,10 @@ void WithStat() {
   TypeHandle t;
   std::int32_t k;
   Value x;
-  Ident name;
+  Ident store;
+  std::string_view name;
   bool selector;
-  Design(t, k, x, name, selector);
+  Design(t, k, x, store, name, selector);
   bool scope = false;
   if (t != -1) {
     scope = SymTab::PushRecord(t);

@@ -46,8 +46,8 @@ bool RealCompare(TypeHandle a, TypeHandle b) {
   return (IsReal(a) && (b == -1 || IsReal(b))) || (a == -1 && IsReal(b));
 }
 
-bool IsScalar(TypeHandle t) {
-  switch (SymTab::ClassOf(t)) {
+bool IsScalarClass(std::int32_t c) {
+  switch (c) {
     case SymTab::IntClass:
     case SymTab::RealClass:
     case SymTab::BoolClass:
@@ -56,6 +56,8 @@ bool IsScalar(TypeHandle t) {
     default: return false;
   }
 }
+
+bool IsScalar(TypeHandle t) { return IsScalarClass(SymTab::ClassOf(t)); }
 
 void Zero(Operand& x) { Assign("0", x); }
 
@@ -160,14 +162,14 @@ class Translate final : public Parser::Translation {
     if (result == -1)
       Zero(x);
     else
-      Writer::NotQ(in.View(), x);
+      Writer::NotQ(in, x);
   }
   void Negate(TypeHandle term, Operand& x) override {
     Operand r;
     if (Writer::IsImm(x.View()))
       Writer::NegFold(x.View(), r);
     else
-      Writer::NegQ(x.View(), r, IsReal(term));
+      Writer::NegQ(x, r, IsReal(term));
     x = r;
   }
   void MulOp(int op, TypeHandle result, Operand& x, const Operand& y) override { Binary(op, result, x, y); }
@@ -178,7 +180,7 @@ class Translate final : public Parser::Translation {
       return rel == Tok::in && ok ? NotSupported : 0;
     }
     Operand r;
-    Writer::Cmp(rel, x.View(), y.View(), r, RealCompare(left, right));
+    Writer::Cmp(rel, x, y, r, RealCompare(left, right));
     x = r;
     return 0;
   }
@@ -187,17 +189,20 @@ class Translate final : public Parser::Translation {
     if (!found) return 0;
     switch (kind) {
       case SymTab::ConstSym:
-        if (SymTab::Equal(name, "TRUE") || SymTab::Equal(name, "FALSE")) {
+        // The grammar hands over a name as read, without a NUL: compared as it is.
+        if (name == "TRUE" || name == "FALSE") {
           t = SymTab::BoolType();
-          Assign(SymTab::Equal(name, "TRUE") ? "1" : "0", x);
-        } else if (t != -1 && IsScalar(t)) {
-          Writer::LoadVar(name, IsReal(t), x);
+          Assign(name == "TRUE" ? "1" : "0", x);
+        } else if (std::int32_t c = SymTab::ClassOf(t); t != -1 && IsScalarClass(c)) {
+          Writer::LoadVar(name, c == SymTab::RealClass, x);
         }
         return 0;
-      case SymTab::VarSym:
-        if (!IsScalar(t)) return NotSupported;
-        Writer::LoadVar(name, IsReal(t), x);
+      case SymTab::VarSym: {
+        std::int32_t c = SymTab::ClassOf(t);
+        if (!IsScalarClass(c)) return NotSupported;
+        Writer::LoadVar(name, c == SymTab::RealClass, x);
         return 0;
+      }
       case SymTab::ImportSym: return NotSupported;
       case SymTab::FieldSym: return Writer::NoQbe() ? 0 : NotSupported;
       default: return 0;
@@ -211,12 +216,13 @@ class Translate final : public Parser::Translation {
   int Assignment(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
                  const Operand& v) override {
     if (!selector && kind == SymTab::VarSym) {
-      if (d != -1 && IsReal(d) && SymTab::IsIntFamily(s)) {
+      bool real = IsReal(d);
+      if (d != -1 && real && SymTab::IsIntFamily(s)) {
         Operand c;
-        Writer::ConvIR(v.View(), c);
-        Writer::StoreVar(name, c.View(), true);
+        Writer::ConvIR(v, c);
+        Writer::StoreVar(name, c, true);
       } else {
-        Writer::StoreVar(name, v.View(), IsReal(d));
+        Writer::StoreVar(name, v, real);
       }
     }
     return kind == SymTab::ImportSym ? NotSupported : 0;
@@ -234,19 +240,19 @@ class Translate final : public Parser::Translation {
   }
   void IfElse(FlowState* f) override { JumpOn(f->l3, f->l2); }
   void IfEnd(FlowState* f, bool hadElse) override {
-    if (!hadElse) Writer::EmitLabel(f->l2.View());
-    Writer::EmitLabel(f->l3.View());
+    if (!hadElse) Writer::EmitLabel(f->l2);
+    Writer::EmitLabel(f->l3);
     flows.Close();
   }
 
   FlowState* WhileHead() override {
     FlowState& f = Open(3);
-    Writer::EmitLabel(f.l1.View());
+    Writer::EmitLabel(f.l1);
     return &f;
   }
   void WhileDo(FlowState* f, const Operand& c) override {
-    Writer::Jnz(c.View(), f->l2.View(), f->l3.View());
-    Writer::EmitLabel(f->l2.View());
+    Writer::Jnz(c, f->l2, f->l3);
+    Writer::EmitLabel(f->l2);
   }
   void WhileEnd(FlowState* f) override {
     JumpOn(f->l1, f->l3);
@@ -255,8 +261,8 @@ class Translate final : public Parser::Translation {
 
   FlowState* RepeatHead() override { return Head(); }
   void RepeatUntil(FlowState* f, const Operand& c) override {
-    Writer::Jnz(c.View(), f->l2.View(), f->l1.View());
-    Writer::EmitLabel(f->l2.View());
+    Writer::Jnz(c, f->l2, f->l1);
+    Writer::EmitLabel(f->l2);
     flows.Close();
   }
   FlowState* LoopHead() override {
@@ -272,14 +278,14 @@ class Translate final : public Parser::Translation {
   int Exit() override {
     Operand target, fresh;
     if (!Writer::TopLoop(target)) return NotSupported;
-    Writer::Jmp(target.View());
+    Writer::Jmp(target);
     Writer::NewLabel(fresh);
-    Writer::EmitLabel(fresh.View());
+    Writer::EmitLabel(fresh);
     return 0;
   }
 
   FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
-    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value.View() : "0", false);
+    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value : Operand("0"), false);
     return &Open(0);
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
@@ -293,22 +299,20 @@ class Translate final : public Parser::Translation {
   }
   void ForBody(FlowState* f) override {
     NewLabels(*f, 3);
-    Writer::Jmp(f->l2.View());
-    Writer::EmitLabel(f->l1.View());
+    Writer::Jmp(f->l2);
+    Writer::EmitLabel(f->l1);
   }
   void ForEnd(FlowState* fs, std::string_view v, const Operand& limit) override {
     FlowState& f = *fs;
     Operand t1, t2, t3, t4;
     Writer::LoadVar(v, false, t1);
-    Writer::NewTemp(t2);
-    Writer::Op3("add", t2.View(), t1.View(), f.step.View(), false);
-    Writer::StoreVar(v, t2.View(), false);
-    Writer::EmitLabel(f.l2.View());
+    Writer::Op("add", t1, f.step, t2, false);
+    Writer::StoreVar(v, t2, false);
+    Writer::EmitLabel(f.l2);
     Writer::LoadVar(v, false, t3);
-    Writer::NewTemp(t4);
-    Writer::Op3(f.down ? "csgew" : "cslew", t4.View(), t3.View(), limit.View(), false);
-    Writer::Jnz(t4.View(), f.l1.View(), f.l3.View());
-    Writer::EmitLabel(f.l3.View());
+    Writer::Op(f.down ? "csgew" : "cslew", t3, limit, t4, false);
+    Writer::Jnz(t4, f.l1, f.l3);
+    Writer::EmitLabel(f.l3);
     flows.Close();
   }
 
@@ -320,17 +324,16 @@ class Translate final : public Parser::Translation {
     Operand c;
     if (range) {
       Operand a, b;
-      Writer::Cmp(Tok::geq, sel.View(), lo.View(), a, real);
-      Writer::Cmp(Tok::leq, sel.View(), hi.View(), b, real);
-      Writer::NewTemp(c);
-      Writer::Op3("and", c.View(), a.View(), b.View(), false);
+      Writer::Cmp(Tok::geq, sel, lo, a, real);
+      Writer::Cmp(Tok::leq, sel, hi, b, real);
+      Writer::Op("and", a, b, c, false);
     } else {
-      Writer::Cmp(Tok::eql, sel.View(), lo.View(), c, real);
+      Writer::Cmp(Tok::eql, sel, lo, c, real);
     }
     Operand y;
     Writer::NewLabel(y);
-    Writer::Jnz(c.View(), arm->l1.View(), y.View());
-    Writer::EmitLabel(y.View());
+    Writer::Jnz(c, arm->l1, y);
+    Writer::EmitLabel(y);
   }
   void CaseMatch(FlowState* arm) override { JumpOn(arm->l2, arm->l1); }
   void CaseArmEnd(FlowState* stat, FlowState* arm) override {
@@ -338,7 +341,7 @@ class Translate final : public Parser::Translation {
     flows.Close();
   }
   void CaseEnd(FlowState* f) override {
-    Writer::EmitLabel(f->l1.View());
+    Writer::EmitLabel(f->l1);
     flows.Close();
   }
 
@@ -359,20 +362,17 @@ class Translate final : public Parser::Translation {
       return;
     }
     const Operation& o = operations[static_cast<std::size_t>(op)];
-    Operand d;
-    Writer::NewTemp(d);
-    Writer::Op3(o.name, d.View(), x.View(), y.View(), o.realForm && IsReal(result));
-    x = d;
+    Writer::Op(o.name, x, y, x, o.realForm && IsReal(result));
   }
   // jnz c, then, else; then the then-label.
   static void Branch(const Operand& c, const FlowState& f) {
-    Writer::Jnz(c.View(), f.l1.View(), f.l2.View());
-    Writer::EmitLabel(f.l1.View());
+    Writer::Jnz(c, f.l1, f.l2);
+    Writer::EmitLabel(f.l1);
   }
   // jmp target; then the label that opens the next block.
   static void JumpOn(const Operand& target, const Operand& next) {
-    Writer::Jmp(target.View());
-    Writer::EmitLabel(next.View());
+    Writer::Jmp(target);
+    Writer::EmitLabel(next);
   }
   // New labels into the first n of l1, l2, l3, in that order.
   static void NewLabels(FlowState& f, int n) {
@@ -388,7 +388,7 @@ class Translate final : public Parser::Translation {
   // REPEAT and LOOP: a new state with its head label placed.
   FlowState* Head() {
     FlowState& f = Open(2);
-    Writer::EmitLabel(f.l1.View());
+    Writer::EmitLabel(f.l1);
     return &f;
   }
 

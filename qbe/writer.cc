@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -18,6 +17,7 @@ namespace Qbe::Writer {
 
 namespace {
 
+using namespace std::string_view_literals;
 using Path = Text<PathSize>;
 
 // One real constant whose value is copied into its global at the start of $main.
@@ -29,8 +29,44 @@ struct PoolEntry {
 FileIO::File out = nullptr;
 bool opened = false;
 bool inBody = false;
-std::uint32_t nTemp = 0;
-std::uint32_t nLab = 0;
+
+/// The numbers of the temporaries or the labels. The next number is kept as
+/// decimal text too: a name is drawn by copying that text and counting on in
+/// it, with no division.
+class Counter {
+ public:
+  /// Writes the next number's digits at p (10 bytes are overwritten), counts
+  /// on and returns the end of the digits.
+  char* Draw(char* p) {
+    std::memcpy(p, digits, sizeof digits);
+    p += len;
+    Step();
+    return p;
+  }
+  void Reset() { *this = Counter(); }
+
+ private:
+  void Step() {
+    if (++next == 0) {  // wrapped around, as a 32-bit count does
+      Reset();
+      return;
+    }
+    int i = len - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {  // all nines: one digit more, a 1 and zeros
+      digits[0] = '1';
+      digits[len++] = '0';
+    }
+  }
+
+  std::uint32_t next = 0;
+  char digits[10] = {'0'};  // next in decimal, its first len characters
+  std::uint8_t len = 1;
+};
+
+Counter temps, labels;
 std::uint32_t noqbe = 0;
 std::uint32_t mute = 0;
 
@@ -66,28 +102,30 @@ void Release(T*& a, std::uint32_t& n, std::uint32_t& cap) {
   cap = 0;
 }
 
-/// An operand, label or name as its 64-character buffer would hold it.
-std::string_view Clip(std::string_view s) {
-  s = CutAtNul(s);
-  return s.size() < sizeof(Operand::s) ? s : s.substr(0, sizeof(Operand::s) - 1);
-}
+constexpr std::size_t OperandMax = sizeof(Operand::s);  // characters an operand holds
 
-/// dst := prefix and the decimal digits of n. The prefix is at most a few
-/// characters, so every number fits the operand.
-void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
+/// An operand, label or name as an operand would hold it. The texts handed
+/// to the writer hold no NUL, so only the length is cut.
+std::string_view Clip(std::string_view s) { return s.size() <= OperandMax ? s : s.substr(0, OperandMax); }
+
+/// Writes the decimal digits of n at p and returns the end.
+char* Digits(char* p, std::uint32_t n) {
   char digits[10];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
-  std::size_t len = prefix.size();
-  std::memcpy(dst.s, prefix.data(), len);
-  while (k > 0) dst.s[len++] = digits[--k];
-  dst.s[len] = '\0';
+  while (k > 0) *p++ = digits[--k];
+  return p;
 }
 
-constexpr std::size_t OperandMax = sizeof(Operand::s) - 1;  // characters an operand holds
+/// dst := prefix and the decimal digits of n. The prefix is at most a few
+/// characters, so every number fits the operand.
+void Numbered(Operand& dst, std::string_view prefix, std::uint32_t n) {
+  std::memcpy(dst.s, prefix.data(), prefix.size());
+  dst.n = static_cast<std::uint8_t>(Digits(dst.s + prefix.size(), n) - dst.s);
+}
 
 /// The digits d without their leading zeros; "0" when all are zeros.
 std::string_view NoLeadingZeros(std::string_view d) {
@@ -105,7 +143,7 @@ void Decimal64(std::uint64_t v, Operand& s) {
   } while (v != 0);
   std::size_t n = 0;
   while (k > 0) s.s[n++] = digits[--k];
-  s.s[n] = '\0';
+  s.n = static_cast<std::uint8_t>(n);
 }
 
 /// A real literal too long for an operand as a shorter text of the same
@@ -159,53 +197,122 @@ void ShortReal(std::string_view lit, Operand& s) {
   s = r;
 }
 
+// The IL is gathered in a block of the writer's own and handed to the file
+// whole: when the block has no room for one more line, and at the module's end.
+char block[1 << 16];
+std::size_t used = 0;
+
+// The room a line of operands, names and fixed words may take: at most seven
+// pieces of OperandMax characters and the words between them, and behind its
+// end the whole array of one more operand (see Put).
+constexpr std::size_t LineRoom = 640;
+
+void Flush() {
+  if (opened && used > 0) FileIO::WriteBlock(out, std::span<const char>(block, used));
+  used = 0;
+}
+
+/// Where the next line goes: the end of the block, with LineRoom bytes free.
+char* LineStart() {
+  if (sizeof block - used < LineRoom) Flush();
+  return block + used;
+}
+
+/// Ends the line that starts at the block's end and stops at p.
+void LineEnd(char* p) {
+  *p++ = '\n';
+  used = static_cast<std::size_t>(p - block);
+}
+
+/// Writes s at p and returns the end.
+char* Put(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+/// A fixed word: its length is known where it is written.
+char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
+
+/// Writes o at p and returns the end. The whole array is copied, a fixed size
+/// that costs a few moves where a copy of its length would cost a call; what
+/// lies behind the length is overwritten by the rest of the line.
+char* Put(char* p, const Operand& o) {
+  std::memcpy(p, o.s, sizeof o.s);
+  return p + o.n;
+}
+
+/// s, of any length, behind the block's text.
 void W(std::string_view s) {
-  if (opened) FileIO::WriteString(out, s);
+  if (!opened) return;
+  if (s.size() > sizeof block - used) Flush();
+  if (s.size() > sizeof block) {
+    FileIO::WriteBlock(out, s);
+    return;
+  }
+  std::memcpy(block + used, s.data(), s.size());
+  used += s.size();
 }
 
 void WL(std::string_view s) {
   W(s);
-  if (opened) FileIO::WriteLn(out);
+  W("\n");
 }
 
 // Instructions exist only inside $main: before its head (the declaration part,
 // where constant values and type bounds are evaluated) and while muted they
-// are dropped, and their temporaries are drawn all the same.
-bool Quiet() { return !opened || !inBody || mute > 0; }
+// are dropped, and their temporaries are drawn all the same. Every instruction
+// asks, so the answer is kept in one flag, set again by Recheck wherever one of
+// its conditions changes.
+bool quiet = true;
 
-/// Writes one instruction line, two blanks and the pieces, gathered first so
-/// that it reaches the file in one piece (each piece is at most 63 characters).
-void Line(std::initializer_list<std::string_view> pieces) {
-  char line[1024];
-  std::size_t n = 0;
-  line[n++] = ' ';
-  line[n++] = ' ';
-  for (std::string_view p : pieces) {
-    std::size_t k = p.size() < sizeof line - 1 - n ? p.size() : sizeof line - 1 - n;
-    std::memcpy(line + n, p.data(), k);
-    n += k;
+void Recheck() { quiet = !opened || !inBody || mute > 0; }
+
+bool Quiet() { return quiet; }
+
+/// An instruction "  %tN =w <pieces>" (or =d) that defines the next temporary
+/// into t, written before t is set, since an input may view t itself. The
+/// line is dropped while muted; the temporary is drawn all the same.
+template <typename... Pieces>
+void Define(Operand& t, bool real, const Pieces&... pieces) {
+  if (Quiet()) {
+    NewTemp(t);
+    return;
   }
-  line[n++] = '\n';
-  // The pieces are operand texts and fixed words, none with a NUL in it.
-  if (opened) FileIO::WriteBytes(out, std::span<const char>(line, n), static_cast<std::uint32_t>(n));
+  char* name = Put(LineStart(), "  ");
+  char* p = temps.Draw(Put(name, "%t"));
+  std::size_t len = static_cast<std::size_t>(p - name);
+  p = Put(p, real ? " =d "sv : " =w "sv);
+  ((p = Put(p, pieces)), ...);
+  LineEnd(p);
+  // The name is taken from the line, in 16 bytes at once (it has at most 12
+  // characters and the line leaves room behind it).
+  std::memcpy(t.s, name, 16);
+  t.n = static_cast<std::uint8_t>(len);
 }
 
-/// An instruction line of the body; dropped while muted.
-void Instr(std::initializer_list<std::string_view> pieces) {
-  if (!Quiet()) Line(pieces);
+/// An instruction line "  <pieces>" of the body; dropped while muted.
+template <typename... Pieces>
+void Instr(const Pieces&... pieces) {
+  if (Quiet()) return;
+  char* p = Put(LineStart(), "  ");
+  ((p = Put(p, pieces)), ...);
+  LineEnd(p);
 }
 
-void Store(std::string_view name, std::string_view value, bool real) {
-  Line({real ? "stored " : "storew ", Clip(value), ", $", Clip(name)});
+void Store(std::string_view name, const Operand& value, bool real) {
+  char* p = Put(LineStart(), real ? "  stored "sv : "  storew "sv);
+  p = Put(p, value);
+  p = Put(p, ", $");
+  LineEnd(Put(p, Clip(name)));
 }
 
 void DataLine(std::string_view name, bool real, std::string_view value) {
   if (!opened) return;
-  W("data $");
-  W(Clip(name));
-  W(real ? " = { d " : " = { w ");
-  W(Clip(value));
-  WL(" }");
+  char* p = Put(LineStart(), "data $");
+  p = Put(p, Clip(name));
+  p = Put(p, real ? " = { d "sv : " = { w "sv);
+  p = Put(p, Clip(value));
+  LineEnd(Put(p, " }"));
 }
 
 bool IsZeroReal(std::string_view v) {
@@ -232,18 +339,20 @@ std::uint32_t HexVal(char c) {
 
 void ResetState() {
   inBody = false;
-  nTemp = 0;
-  nLab = 0;
+  temps.Reset();
+  labels.Reset();
   loopTop = 0;
   noqbe = 0;
   nR = 0;
   mute = 0;
+  Recheck();
 }
 
 }  // namespace
 
 void Init() {
   out = nullptr;
+  used = 0;
   opened = false;
   ResetState();
   Release(pool, nR, poolCap);
@@ -253,14 +362,18 @@ void Init() {
 // ---- module frame ------------------------------------------------------------
 
 void OpenModule(std::string_view name) {
-  if (opened) FileIO::Close(out);  // a file left open by an unfinished module
+  if (opened) {  // a file left open by an unfinished module
+    Flush();
+    FileIO::Close(out);
+  }
+  used = 0;
   Path path;
   Append(path, "gen_qbe/");
   Append(path, name);
   Append(path, ".ssa");
   FileIO::OpenReplacement(out, path.View());  // renamed over the path by Close
   opened = FileIO::Okay && out != nullptr;
-  ResetState();
+  ResetState();  // and Recheck
   WL("# QBE IR generated by the Tolvar backend");
   WL("");
 }
@@ -271,11 +384,15 @@ void BeginBody() {
   WL("export function w $main() {");
   WL("@start");
   inBody = true;
+  Recheck();
   for (std::uint32_t i = 0; i < nR; ++i) {
     Operand t;
     NewTemp(t);
-    Line({t.View(), " =d copy ", pool[i].val.View()});
-    Store(pool[i].name.View(), t.View(), true);
+    char* p = Put(LineStart(), "  ");
+    p = Put(p, t);
+    p = Put(p, " =d copy ");
+    LineEnd(Put(p, pool[i].val));
+    Store(pool[i].name.View(), t, true);
   }
 }
 
@@ -290,14 +407,24 @@ void EndModule() {
     WL("  ret 0");
   }
   WL("}");
+  Flush();
   FileIO::Close(out);
   out = nullptr;
   opened = false;
+  Recheck();
 }
 
-void NewTemp(Operand& t) { Numbered(t, "%t", nTemp++); }
+void NewTemp(Operand& t) {
+  t.s[0] = '%';
+  t.s[1] = 't';
+  t.n = static_cast<std::uint8_t>(temps.Draw(t.s + 2) - t.s);
+}
 
-void NewLabel(Operand& l) { Numbered(l, "@L", nLab++); }
+void NewLabel(Operand& l) {
+  l.s[0] = '@';
+  l.s[1] = 'L';
+  l.n = static_cast<std::uint8_t>(labels.Draw(l.s + 2) - l.s);
+}
 
 void Remark(std::string_view text) {
   if (Quiet()) return;
@@ -305,10 +432,14 @@ void Remark(std::string_view text) {
   WL(CutAtNul(text));
 }
 
-void MuteEnter() { ++mute; }
+void MuteEnter() {
+  ++mute;
+  Recheck();
+}
 
 void MuteExit() {
   if (mute > 0) --mute;
+  Recheck();
 }
 
 // ---- operand texts -----------------------------------------------------------
@@ -320,7 +451,7 @@ void IntStr(std::int32_t n, Operand& s) {
 }
 
 void NormInt(std::string_view lit, Operand& s) {
-  lit = CutAtNul(lit);
+  // A number's spelling holds digits and letters only: there is no NUL to cut at.
   if (lit.empty() || (lit.back() != 'H' && lit.back() != 'h')) {
     // A decimal literal stays as written where it fits; a longer one loses
     // its leading zeros, and where even that does not fit it is written as
@@ -332,7 +463,8 @@ void NormInt(std::string_view lit, Operand& s) {
       Decimal64(v, s);
       return;
     }
-    Assign(lit, s);
+    if (!lit.empty()) std::memcpy(s.s, lit.data(), lit.size());  // it fits
+    s.n = static_cast<std::uint8_t>(lit.size());
     return;
   }
   std::uint32_t v = 0;  // wraps around like 32-bit signed arithmetic
@@ -391,26 +523,25 @@ bool IsNeg(std::string_view a) {
 }
 
 // ---- instructions --------------------------------------------------------------
-// The inputs are copied before a temporary is drawn, since the result may be
-// the very buffer that one of them views.
 
 void LoadVar(std::string_view name, bool real, Operand& t) {
-  Ident n;
-  Assign(name, n);
-  NewTemp(t);
-  Instr({t.View(), real ? " =d loadd $" : " =w loadw $", n.View()});
+  Define(t, real, real ? "loadd $"sv : "loadw $"sv, Clip(name));
 }
 
-void StoreVar(std::string_view name, std::string_view value, bool real) {
+void StoreVar(std::string_view name, const Operand& value, bool real) {
   if (Quiet()) return;
   Store(name, value, real);
 }
 
-void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real) {
-  Instr({Clip(dst), real ? " =d " : " =w ", Clip(op), " ", Clip(a), ", ", Clip(b)});
+void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real) {
+  Define(t, real, Clip(op), " ", a, ", ", b);
 }
 
-void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real) {
+void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
+  Instr(dst, real ? " =d "sv : " =w "sv, Clip(op), " ", a, ", ", b);
+}
+
+void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {
   struct Compare {
     int rel;
     std::string_view word, real;
@@ -423,45 +554,33 @@ void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real)
   const Compare* c = &compares[std::size(compares) - 1];
   for (const Compare& row : compares)
     if (row.rel == rel) c = &row;
-  Operand x, y;
-  Assign(a, x);
-  Assign(b, y);
-  NewTemp(t);
-  Instr({t.View(), " =w ", real ? c->real : c->word, " ", x.View(), ", ", y.View()});
+  Define(t, false, real ? c->real : c->word, " ", a, ", ", b);
 }
 
-void NegQ(std::string_view a, Operand& t, bool real) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), real ? " =d sub d_0.0, " : " =w sub 0, ", x.View()});
+void NegQ(const Operand& a, Operand& t, bool real) {
+  Define(t, real, real ? "sub d_0.0, "sv : "sub 0, "sv, a);
 }
 
-void NotQ(std::string_view a, Operand& t) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), " =w xor 1, ", x.View()});
+void NotQ(const Operand& a, Operand& t) {
+  Define(t, false, "xor 1, ", a);
 }
 
-void ConvIR(std::string_view a, Operand& t) {
-  Operand x;
-  Assign(a, x);
-  NewTemp(t);
-  Instr({t.View(), " =d swtof ", x.View()});
+void ConvIR(const Operand& a, Operand& t) {
+  Define(t, true, "swtof ", a);
 }
 
 // ---- control flow ----------------------------------------------------------------
 
-void EmitLabel(std::string_view l) {
+void EmitLabel(const Operand& l) {
   if (Quiet()) return;
-  WL(Clip(l));
+  char* p = LineStart();
+  LineEnd(Put(p, l));
 }
 
-void Jmp(std::string_view l) { Instr({"jmp ", Clip(l)}); }
+void Jmp(const Operand& l) { Instr("jmp ", l); }
 
-void Jnz(std::string_view c, std::string_view l1, std::string_view l2) {
-  Instr({"jnz ", Clip(c), ", ", Clip(l1), ", ", Clip(l2)});
+void Jnz(const Operand& c, const Operand& l1, const Operand& l2) {
+  Instr("jnz ", c, ", ", l1, ", ", l2);
 }
 
 void PushLoop(std::string_view l) {

@@ -4,7 +4,10 @@
 // definitions with the real-constant pool, the loop stack of EXIT labels and
 // the scalar-subset guard. It is driven by tolvar's translation and knows
 // nothing of the grammar. Every write is skipped while the file is not open;
-// counters advance all the same.
+// counters advance all the same. The lines are gathered in the writer's own
+// blocks, which reach the file whole. The names and texts handed in hold no
+// NUL (they are identifiers, spellings and operands); a name longer than an
+// operand is cut to an operand's length.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,9 @@ namespace Qbe::Writer {
 constexpr std::size_t PathSize = 128;
 
 /// An operand of an instruction (a temporary, an immediate, a global) or a label.
-using Operand = Text<64>;
+/// The instructions take their operands as Operand, whose length is known, and
+/// names of data as views.
+using Operand = SizedText<64>;
 
 /// Program start: file closed, counters, pool, loop stack and guard reset.
 void Init();
@@ -59,19 +64,21 @@ bool IsNeg(std::string_view a);
 // ---- instructions --------------------------------------------------------------
 
 void LoadVar(std::string_view name, bool real, Operand& t);
-void StoreVar(std::string_view name, std::string_view value, bool real);
-void Op3(std::string_view op, std::string_view dst, std::string_view a, std::string_view b, bool real);
+void StoreVar(std::string_view name, const Operand& value, bool real);
+/// t := a op b in a new temporary.
+void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real);
+void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real);
 /// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
-void Cmp(int rel, std::string_view a, std::string_view b, Operand& t, bool real);
-void NegQ(std::string_view a, Operand& t, bool real);
-void NotQ(std::string_view a, Operand& t);
-void ConvIR(std::string_view a, Operand& t);
+void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real);
+void NegQ(const Operand& a, Operand& t, bool real);
+void NotQ(const Operand& a, Operand& t);
+void ConvIR(const Operand& a, Operand& t);
 
 // ---- control flow ----------------------------------------------------------------
 
-void EmitLabel(std::string_view l);
-void Jmp(std::string_view l);
-void Jnz(std::string_view c, std::string_view l1, std::string_view l2);
+void EmitLabel(const Operand& l);
+void Jmp(const Operand& l);
+void Jnz(const Operand& c, const Operand& l1, const Operand& l2);
 /// The loop stack has no fixed depth: EXIT always finds its innermost LOOP.
 void PushLoop(std::string_view l);
 void PopLoop();

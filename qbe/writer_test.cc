@@ -336,6 +336,28 @@ TEST_F(WriterTest, CountersRestartPerModule) {
   Writer::EndModule();
 }
 
+// Names are counted in decimal text: every carry into a new digit, in
+// temporaries drawn alone and in the lines that define them.
+TEST_F(WriterTest, NamesCountAcrossEveryCarry) {
+  Writer::OpenModule("Count");
+  Writer::BeginBody();
+  Operand t, l;
+  for (int k = 0; k <= 12345; ++k) {
+    Writer::NewTemp(t);
+    Writer::NewLabel(l);
+    ASSERT_EQ(Str(t), "%t" + std::to_string(2 * k));
+    ASSERT_EQ(Str(l), "@L" + std::to_string(k));
+    Writer::LoadVar("v", false, t);
+    ASSERT_EQ(Str(t), "%t" + std::to_string(2 * k + 1));
+  }
+  Writer::EndModule();
+  std::vector<std::string> body = Body("Count");
+  ASSERT_EQ(body.size(), 12346u);
+  EXPECT_EQ(body[4], "  %t9 =w loadw $v");
+  EXPECT_EQ(body[49], "  %t99 =w loadw $v");
+  EXPECT_EQ(body.back(), "  %t24691 =w loadw $v");
+}
+
 TEST_F(WriterTest, MissingDirectoryWritesNothing) {
   fs::remove("gen_qbe");
   Operand t, l;
@@ -403,6 +425,10 @@ TEST_F(WriterTest, InstructionLines) {
   want.push_back("  %t4 =w xor 1, %t3");
   Writer::ConvIR("%t4", t);
   want.push_back("  %t5 =d swtof %t4");
+  Writer::Op("add", "%t5", "1", t, false);
+  want.push_back("  %t6 =w add %t5, 1");
+  Writer::Op("mul", "d_2.0", "%t5", t, true);
+  want.push_back("  %t7 =d mul d_2.0, %t5");
   Writer::EmitLabel("@L0");
   want.push_back("@L0");
   Writer::Jmp("@L0");
@@ -449,12 +475,13 @@ TEST_F(WriterTest, ResultMayBeAnOperandsBuffer) {
   Writer::NegQ(x.View(), x, false);
   Writer::NotQ(x.View(), x);
   Writer::ConvIR(x.View(), x);
+  Writer::Op("add", x.View(), x.View(), x, false);
   Assign("n", y);
   Writer::LoadVar(y.View(), false, y);
   Writer::EndModule();
   const std::vector<std::string> want = {
       "  %t0 =w loadw $a",      "  %t1 =w loadw $b",  "  %t2 =w csltw %t0, %t1", "  %t3 =w sub 0, %t2",
-      "  %t4 =w xor 1, %t3",    "  %t5 =d swtof %t4", "  %t6 =w loadw $n",
+      "  %t4 =w xor 1, %t3",    "  %t5 =d swtof %t4", "  %t6 =w add %t5, %t5",   "  %t7 =w loadw $n",
   };
   EXPECT_EQ(Body("Alias"), want);
 }

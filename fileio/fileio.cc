@@ -116,12 +116,11 @@ bool PutBlockSlow(File f, const char* p, std::size_t n) {
   return false;
 }
 
-bool Drain(File f) {
-  if (!f->ownBuffer) return true;
+bool WriteOut(File f, const char* p, std::size_t n) {
   std::size_t done = 0;
   int fd = f->channel != nullptr ? fileno(f->channel) : -1;
-  while (done < f->used && f->error == 0) {
-    ssize_t k = fd >= 0 ? ::write(fd, f->buffer + done, f->used - done) : -1;
+  while (done < n && f->error == 0) {
+    ssize_t k = fd >= 0 ? ::write(fd, p + done, n - done) : -1;
     if (k > 0)
       done += static_cast<std::size_t>(k);
     else if (k < 0 && errno == EINTR)
@@ -129,6 +128,12 @@ bool Drain(File f) {
     else
       f->error = k == 0 ? EIO : (fd >= 0 ? errno : EBADF);
   }
+  return f->error == 0;
+}
+
+bool Drain(File f) {
+  if (!f->ownBuffer) return true;
+  WriteOut(f, f->buffer, f->used);
   f->used = 0;  // what could not be written is lost: the error says so
   return f->error == 0;
 }

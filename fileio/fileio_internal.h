@@ -85,6 +85,9 @@ inline bool PutBlock(File f, const char* p, std::size_t n) {
   }
   return PutBlockSlow(f, p, n);
 }
+/// Writes n bytes at p to f's descriptor with write(2); false (and f->error
+/// set) on failure, or at once when an earlier write failed.
+bool WriteOut(File f, const char* p, std::size_t n);
 /// Writes f's waiting bytes with write(2); false (and f->error set) on failure.
 /// True at once for a record without its own buffer.
 bool Drain(File f);

@@ -37,10 +37,10 @@ std::int32_t level = 0;
 char block[BlockSize];
 std::size_t used = 0;  // bytes of block not yet handed to out
 
-// Hands the gathered bytes to out. They hold no NUL (see Emit), and
-// WriteBytes writes a block as it is, without looking for one.
+// Hands the gathered bytes to out as one block, written as it is (they hold
+// no NUL, see Emit).
 void Flush() {
-  if (used > 0) FileIO::WriteBytes(out, {block, used}, static_cast<std::uint32_t>(used));
+  if (used > 0) FileIO::WriteBlock(out, std::span<const char>(block, used));
   used = 0;
 }
 
@@ -48,7 +48,7 @@ void Flush() {
 [[gnu::noinline]] void EmitAfterFlush(std::string_view s) {
   Flush();
   if (s.size() > BlockSize) {  // a text longer than the block goes out by itself
-    FileIO::WriteBytes(out, s, static_cast<std::uint32_t>(s.size()));
+    FileIO::WriteBlock(out, s);
     return;
   }
   if (!s.empty()) std::memcpy(block, s.data(), s.size());

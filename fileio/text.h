@@ -44,7 +44,7 @@ struct SizedText {
 };
 
 using Ident = Text<64>;     // an identifier: at most 63 characters and a NUL
-using Literal = Text<256>;  // a literal's token text: at most 255 characters
+using LiteralText = Text<256>;  // a literal's token text: at most 255 characters
 
 /// The text held in a whole array: up to its first NUL or its end.
 inline std::string_view TextView(std::span<const char> a) { return {a.data(), strnlen(a.data(), a.size())}; }

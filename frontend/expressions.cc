@@ -151,7 +151,7 @@ void Fact(TypeHandle& t, Value& x) {
         t = SymTab::RealType();
       } else {
         // A string of at most one character between its quotes is a CHAR.
-        Literal text;
+        LiteralText text;
         LexString(text.Span());
         t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
       }

@@ -689,11 +689,11 @@ TEST_F(SymTabTest, SingleChecks) {
 }
 
 TEST_F(SymTabTest, StringLengths) {
-  Literal x;
+  LiteralText x;
   Assign("'x'", x);
-  Literal empty;
+  LiteralText empty;
   Assign("''", empty);
-  Literal two;
+  LiteralText two;
   Assign("\"ab\"", two);
   char full[256];
   std::memset(full, 'a', sizeof full);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio/fileio.h"
+#include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 namespace Writer = Modgen::Writer;
@@ -55,28 +56,14 @@ void Play(const std::vector<Step>& steps) {
 class ModgenWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "modgen_writer_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::create_directory("gen");
+    scratch_.Enter("modgen_writer_test", {"gen"});
     FileIO::Init();
     Writer::Init();
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static std::string Read(const std::string& module) {
-    std::ifstream in("gen/" + module + ".mod", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { scratch_.Leave(); }
+  static std::string Read(const std::string& module) { return ScratchFolder::Read("gen/" + module + ".mod"); }
 
-  fs::path dir_, old_;
+  ScratchFolder scratch_;
 };
 
 // The text is gathered in blocks of 16 KiB: these scripts put pieces, long

@@ -13,6 +13,7 @@
 #include "fileio/fileio.h"
 #include "frontend/tokens.h"
 #include "symtab/symtab.h"
+#include "tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 namespace Writer = Qbe::Writer;
@@ -28,28 +29,14 @@ std::string Str(const Operand& o) { return std::string(o.View()); }
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qbe_writer_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    fs::create_directory("gen_qbe");
+    scratch_.Enter("qbe_writer_test", {"gen_qbe"});
     FileIO::Init();
     SymTab::Init();
     Writer::Init();
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { scratch_.Leave(); }
 
-  static std::string Read(const std::string& module) {
-    std::ifstream in("gen_qbe/" + module + ".ssa", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const std::string& module) { return ScratchFolder::Read("gen_qbe/" + module + ".ssa"); }
   static std::vector<std::string> Lines(const std::string& module) {
     std::vector<std::string> lines;
     std::istringstream in(Read(module));
@@ -65,7 +52,7 @@ class WriterTest : public ::testing::Test {
     return body;
   }
 
-  fs::path dir_, old_;
+  ScratchFolder scratch_;
 };
 
 // ---- operand texts -------------------------------------------------------------

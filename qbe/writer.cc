@@ -472,16 +472,25 @@ void NormInt(std::string_view lit, Operand& s) {
   IntStr(static_cast<std::int32_t>(v), s);
 }
 
+namespace {
+
+// r := prefix followed by rest, cut to an operand's capacity; rest may lie in r.
+void Prefixed(std::string_view prefix, std::string_view rest, Operand& r) {
+  Operand n;
+  Assign(prefix, n);
+  Append(n, rest);
+  r = n;
+}
+
+}  // namespace
+
 void NormReal(std::string_view lit, Operand& s) {
   lit = CutAtNul(lit);
   if (lit.size() + 2 > OperandMax) {
     ShortReal(lit, s);
     return;
   }
-  Operand r;
-  Assign("d_", r);
-  Append(r, lit);
-  s = r;
+  Prefixed("d_", lit, s);
 }
 
 char CharVal(std::string_view text) {
@@ -498,15 +507,10 @@ void NegFold(std::string_view a, Operand& r) {
   } else if (v[0] == '-') {
     Assign(v.substr(1), r);
   } else if (v.starts_with("d_")) {
-    Operand n;
-    Assign(v.size() > 2 && v[2] == '-' ? "d_" : "d_-", n);
-    Append(n, v.substr(v.size() > 2 && v[2] == '-' ? 3 : 2));
-    r = n;
+    bool negative = v.size() > 2 && v[2] == '-';
+    Prefixed(negative ? "d_" : "d_-", v.substr(negative ? 3 : 2), r);
   } else {
-    Operand n;
-    Assign("-", n);
-    Append(n, v);
-    r = n;
+    Prefixed("-", v, r);
   }
 }
 

@@ -1228,27 +1228,15 @@ TEST_F(FileIOTest, DateAndTimeOfDayAreWrittenWithTwoDigits) {
 
 namespace {
 
-class ReplaceTest : public ::testing::Test {
+// The file library's fixture, with the folder's entries to see new files.
+class ReplaceTest : public FileIOTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/replace_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    FileIO::Init();
-  }
-  void TearDown() override {
-    FileIO::CloseAll();
-    std::filesystem::remove_all(dir);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  // The folder's entries other than those named.
   std::vector<std::string> Entries() const {
     std::vector<std::string> v;
     for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
     std::sort(v.begin(), v.end());
     return v;
   }
-  std::string dir;
 };
 
 TEST_F(ReplaceTest, WritesBesideAndRenamesOverALinkWithoutTouchingItsTarget) {

@@ -51,24 +51,28 @@ std::uint32_t FreeSlot() {
   return slot;
 }
 
-File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool newFile) {
-  FileRec* r = &fileRecs[slot];
+void Bind(FileRec& r, std::FILE* s, bool newFile) {
   // Output files go through the record's own buffer, never stdio's.
   if (newFile) std::setvbuf(s, nullptr, _IONBF, 0);
-  r->channel = s;
-  r->output = s;
-  r->ownBuffer = newFile;
+  r.channel = s;
+  r.output = s;
+  r.ownBuffer = newFile;
+  r.error = 0;
+  r.used = 0;
+  r.savedChar = '\0';
+  r.readAgain = false;
+  r.atEof = newFile;
+  r.atEol = newFile;
+  r.noInput = newFile;
+  r.noOutput = !newFile;
+}
+
+File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool newFile) {
+  FileRec* r = &fileRecs[slot];
+  Bind(*r, s, newFile);
   r->replacing = false;
-  r->error = 0;
-  r->used = 0;
-  r->savedChar = '\0';
-  r->readAgain = false;
   r->textMode = false;
-  r->atEof = newFile;
-  r->atEol = newFile;
   r->valid = true;
-  r->noInput = newFile;
-  r->noOutput = !newFile;
   ASCIIZ(r->name, fileName);
   r->slot = slot;
   Handles |= 1u << slot;

@@ -54,6 +54,9 @@ inline bool NotWrite(File f) { return !Valid(f) || f->noOutput; }
 /// TRUE unless f is a real file opened by Open.
 bool NotFile(File f);
 
+/// Gives r the stream s, read from or (newFile) written to through r's own
+/// buffer, with an empty buffer, no error and its position flags at the start.
+void Bind(FileRec& r, std::FILE* s, bool newFile);
 /// Makes the pool's record of a free slot the open file behind s (written
 /// through its own buffer when newFile) and returns its handle.
 File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool newFile);

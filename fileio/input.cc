@@ -263,18 +263,7 @@ void Rewrite(File& f) {
     Okay = false;
     return;
   }
-  std::setvbuf(s, nullptr, _IONBF, 0);
-  f->ownBuffer = true;
-  f->used = 0;
-  f->error = 0;
-  f->channel = s;
-  f->output = s;
-  f->savedChar = '\0';
-  f->readAgain = false;
-  f->atEof = true;
-  f->atEol = true;
-  f->noInput = true;
-  f->noOutput = false;
+  Bind(*f.Rec(), s, true);
   Okay = true;
 }
 

@@ -109,8 +109,8 @@ constexpr std::size_t OperandMax = sizeof(Operand::s);  // characters an operand
 std::string_view Clip(std::string_view s) { return s.size() <= OperandMax ? s : s.substr(0, OperandMax); }
 
 /// Writes the decimal digits of n at p and returns the end.
-char* Digits(char* p, std::uint32_t n) {
-  char digits[10];
+char* Digits(char* p, std::uint64_t n) {
+  char digits[20];
   int k = 0;
   do {
     digits[k++] = static_cast<char>('0' + n % 10);
@@ -134,17 +134,7 @@ std::string_view NoLeadingZeros(std::string_view d) {
 }
 
 /// s := the decimal digits of v.
-void Decimal64(std::uint64_t v, Operand& s) {
-  char digits[20];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  std::size_t n = 0;
-  while (k > 0) s.s[n++] = digits[--k];
-  s.n = static_cast<std::uint8_t>(n);
-}
+void Decimal64(std::uint64_t v, Operand& s) { s.n = static_cast<std::uint8_t>(Digits(s.s, v) - s.s); }
 
 /// A real literal too long for an operand as a shorter text of the same
 /// value: first without the zeros that do not count (leading ones of the

@@ -17,7 +17,7 @@
 namespace FileIO {
 
 File StdIn, StdOut, err, con;
-bool Okay;
+thread_local bool Okay;
 char EOFChar = 4;
 
 namespace {

@@ -41,7 +41,9 @@ constexpr unsigned MaxFiles = 16;   ///< files open at a time (standard handles 
 constexpr unsigned NameSize = 257;  ///< a record's name buffer, as path buffers
 
 extern File StdIn, StdOut, err, con;
-extern bool Okay;     ///< result of the last operation
+/// Result of the last operation of the calling thread: the parse and the
+/// listing may write their files on two threads at once.
+extern thread_local bool Okay;
 extern char EOFChar;  ///< end of console input, 4 at start-up
 
 /// Hands over the command line; the program entry calls it before Init.

@@ -1,6 +1,7 @@
 #include "drivers/run.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -81,28 +82,50 @@ void* ParseThread(void* job) {
   return nullptr;
 }
 
+// A new thread tends to start on the processor of the thread that created it
+// and to wait there, or make its creator wait, until the scheduler moves one
+// of the two, which can take milliseconds. A parse with work beside it is
+// therefore started on the other processors the process may use. False when
+// there is no other one.
+bool AwayFromThisProcessor(pthread_attr_t& attr) {
+  cpu_set_t set;
+  int here = sched_getcpu();
+  if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) < 2)
+    return false;
+  CPU_CLR(here, &set);
+  return pthread_attr_setaffinity_np(&attr, sizeof set, &set) == 0;
+}
+
 // Runs the parse on a thread of a large stack; what it throws is thrown again
-// here.
-void ParseOnLargeStack(void (*parse)()) {
+// here. While the parse runs, this thread runs beside (when given) and then
+// waits. Returns whether beside ran: it does not when no thread could be had.
+bool ParseOnLargeStack(void (*parse)(), void (*beside)()) {
   ParseJob job{parse, false, nullptr};
   std::size_t size = ParseStack(Scanner::InputLen());
-  bool started = false;
   pthread_t thread;
-  for (;;) {
+  auto start = [&](bool away) {
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) break;
-    started = pthread_attr_setstacksize(&attr, size) == 0 && pthread_create(&thread, &attr, ParseThread, &job) == 0;
+    if (pthread_attr_init(&attr) != 0) return false;
+    bool ok = pthread_attr_setstacksize(&attr, size) == 0 && (!away || AwayFromThisProcessor(attr)) &&
+              pthread_create(&thread, &attr, ParseThread, &job) == 0;
     pthread_attr_destroy(&attr);
+    return ok;
+  };
+  bool started = false;
+  for (;;) {
+    started = (beside != nullptr && start(true)) || start(false);
     if (started || size <= MinStack) break;
     size = size / 4 * 3 > MinStack ? size / 4 * 3 : MinStack;  // a quarter less each time
   }
-  if (started)
+  if (started) {
+    if (beside != nullptr) beside();
     pthread_join(thread, nullptr);
-  else {
+  } else {
     job.onOwnStack = true;  // no thread to be had: parse on the program's own stack
     ParseThread(&job);
   }
   if (job.error) std::rethrow_exception(job.error);
+  return started && beside != nullptr;
 }
 
 void Say(std::string_view text, bool lineEnd) {
@@ -186,8 +209,13 @@ int Compile(const Program& p, const char* name, int nameLen) {
   }
   Say(Messages::Parsing, true);
   SymTab::Init();
+  // The listing of a module without errors is its numbered lines and a count
+  // of none: a listing file is written so while the parse runs, by this
+  // thread, which would otherwise only wait. It is kept when the parse stored
+  // no error, and emptied and written again with the errors when it did.
+  bool listed = false;
   try {
-    ParseOnLargeStack(p.parse);
+    listed = ParseOnLargeStack(p.parse, Errors::lst != FileIO::StdOut ? Errors::PrintCleanLines : nullptr);
   } catch (const StackGuard::Exhausted& e) {
     // The outputs begun are dropped: every previous output stays as it was.
     FileIO::DiscardAll();
@@ -196,7 +224,12 @@ int Compile(const Program& p, const char* name, int nameLen) {
     return 1;
   }
   SymTab::PrintTable();
-  Errors::PrintListing();
+  if (listed && Errors::Count() == 0) {
+    Errors::PrintCleanEnd();
+  } else {
+    if (listed) FileIO::Rewrite(Errors::lst);
+    Errors::PrintListing();
+  }
   if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
   Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
   // Standard output that could not be written fails the run.

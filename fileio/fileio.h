@@ -101,7 +101,8 @@ std::uint32_t GetPos(File f);
 void SetPos(File f, std::uint32_t pos);
 void Reset(File f);
 /// Empties the file and makes it an output file. On failure f is closed and
-/// becomes nullptr.
+/// becomes nullptr; a replacement's new file is emptied in place, and a
+/// failure to do so is kept for Close to report.
 void Rewrite(File& f);
 bool EndOfLine(File f);
 bool EndOfFile(File f);

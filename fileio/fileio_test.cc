@@ -1281,6 +1281,39 @@ TEST_F(ReplaceTest, DiscardAndAProtectedFileLeaveTheOldContents) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"alias", "old"}));
 }
 
+// The listing is written while the parse runs and written again when the
+// parse found errors: Rewrite empties the replacement's own new file, and the
+// old file stays until Close. A failure to empty it is reported at Close.
+TEST_F(ReplaceTest, RewriteEmptiesTheNewFileInPlace) {
+  MakeFile(Path("out"), "previous");
+  File f = nullptr;
+  FileIO::OpenReplacement(f, Path("out"));
+  FileIO::WriteString(f, std::string(100000, 'x'));  // one block is out, the rest waits
+  FileIO::Rewrite(f);
+  EXPECT_TRUE(FileIO::Okay);
+  ASSERT_NE(f, nullptr);
+  FileIO::WriteString(f, "new");
+  EXPECT_EQ(Slurp(Path("out")), "previous");
+  EXPECT_EQ(Entries().size(), 2u);  // out and the one new file
+  FileIO::Close(f);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_EQ(Slurp(Path("out")), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"out"}));
+
+  FileIO::OpenReplacement(f, Path("out"));
+  FileIO::WriteString(f, "lost");
+  close(fileno(f->channel));  // the descriptor is gone: the file cannot be emptied
+  FileIO::Rewrite(f);
+  EXPECT_FALSE(FileIO::Okay);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileIO::Failure(f), EBADF);
+  FileIO::Close(f);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(FileIO::Failures(), 1u);
+  EXPECT_EQ(Slurp(Path("out")), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"out"}));
+}
+
 TEST_F(ReplaceTest, AFolderOrAMissingFolderIsNoReplacement) {
   std::filesystem::create_directory(Path("sub"));
   File f = nullptr;

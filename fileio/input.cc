@@ -251,8 +251,21 @@ void Rewrite(File& f) {
     return;
   }
   f->used = 0;
+  if (f->replacing) {
+    // A replacement's new file is emptied in place: it stays the file that
+    // was created for it, and a failure is kept for Close to report.
+    int fd = fileno(f->channel);
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+      if (f->error == 0) f->error = errno;
+      Okay = false;
+      return;
+    }
+    f->error = 0;
+    Okay = true;
+    return;
+  }
   std::fclose(f->channel);  // the contents are discarded anyway
-  std::FILE* s = std::fopen(f->replacing ? f->temp : f->name, "wbe");
+  std::FILE* s = std::fopen(f->name, "wbe");
   if (s == nullptr) {
     // The record has lost its stream: the file counts as closed.
     FileRec& r = *f.Rec();

@@ -1,6 +1,7 @@
 #include "frontend/errors.h"
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -19,7 +20,6 @@ struct ErrRec {
 
 // The records live until the end of the run; their number is bounded only by the source.
 std::vector<ErrRec> errs;
-std::int32_t Extra = 1;
 bool knows230 = false;
 
 // One listed line: its first position and its length in the source.
@@ -66,7 +66,8 @@ constexpr NumberedMessage numbered[] = {
 constexpr std::int32_t ScalarSubsetError = 230;
 
 // The lines of the loaded source, one after the other. A line ends at a CR,
-// LF, NUL or byte 26, which is consumed with it (CR LF as one). Most sources
+// LF, NUL or byte 26, which is consumed with it (CR LF as one); from the
+// first CR LF on, markers stand one column further left. Most sources
 // hold only LF among these, so a line end is found with memchr for LF as long
 // as no other ender lies ahead; `other` is the position of the next CR, NUL or
 // 26 at or after the search (the source's length when none is left).
@@ -89,9 +90,11 @@ class Lines {
     eof = n == 0 && (c == '\0' || c == 26);
     if (c == '\r' && pos < src.size() && src[pos] == '\n') {
       ++pos;
-      Extra = 0;
+      extra = 0;
     }
   }
+  // The marker's offset: 1 until a CR LF has ended a line, then 0.
+  std::int32_t Extra() const { return extra; }
   // The characters of a line read by Next.
   std::string_view View(const Line& text) const {
     return src.substr(static_cast<std::size_t>(text.start), static_cast<std::size_t>(text.len));
@@ -111,6 +114,7 @@ class Lines {
   std::string_view src;
   std::size_t other;  // searched again once pos has passed it
   std::size_t pos = 0;
+  std::int32_t extra = 1;
 };
 
 // The numbered source lines, gathered in blocks: each line is its number
@@ -178,10 +182,9 @@ class Numbered {
 constexpr std::int32_t MaxMarkerPad = 1024;
 
 // The marker: tabs of the listed line are copied so that the caret lines up.
-void Pointer(const Line& text, std::int32_t col) {
-  FileIO::File f = lst;
+void Pointer(FileIO::File f, const Line& text, std::int32_t extra, std::int32_t col) {
   FileIO::WriteString(f, "*****  ");
-  std::int32_t pad = Extra + col - 2;
+  std::int32_t pad = extra + col - 2;
   if (pad > MaxMarkerPad) pad = MaxMarkerPad;
   for (std::int32_t i = 0; i < pad; ++i) {
     bool tab = i < text.len && Scanner::CharAt(text.start + i) == '\t';
@@ -190,15 +193,64 @@ void Pointer(const Line& text, std::int32_t col) {
   FileIO::WriteString(f, "^ ");
 }
 
-void PrintErr(const Line& text, std::int32_t nr, std::int32_t col) {
-  FileIO::File f = lst;
-  Pointer(text, col);
+void PrintErr(FileIO::File f, const Line& text, std::int32_t extra, std::int32_t nr, std::int32_t col) {
+  Pointer(f, text, extra, col);
   if (std::string_view m = Message(nr, knows230); !m.empty()) {
     FileIO::WriteString(f, m);
   } else {
     FileIO::WriteString(f, "Error: ");
     FileIO::WriteInt(f, nr, 0);
   }
+  FileIO::WriteLn(f);
+}
+
+// Where a listing pass stands: the next error to list, the number of the line
+// after the last listed, the marker's offset those lines called for, and the
+// errors listed so far.
+struct Pass {
+  std::size_t cur = 0;
+  std::int32_t lnr = 1;
+  std::int32_t extra = 1;
+  std::int32_t count = 0;
+};
+
+// Writes the listing's head and the numbered lines of the loaded source to f,
+// each line followed by the errors of marks (in the order of marking) from
+// p.cur on that belong to it. Reads nothing but the loaded source and marks.
+void ListLines(FileIO::File f, std::span<const ErrRec> marks, Pass& p) {
+  FileIO::WriteString(f, "Listing:");
+  FileIO::WriteLn(f);
+  FileIO::WriteLn(f);
+  Line text;
+  bool eof = false;
+  Lines lines;
+  Numbered out(f);
+  lines.Next(text, eof);
+  while (!eof) {
+    out.Add(lines.View(text));
+    if (p.cur < marks.size() && marks[p.cur].line == p.lnr) {
+      out.Flush();
+      do {
+        PrintErr(f, text, lines.Extra(), marks[p.cur].nr, marks[p.cur].col);
+        ++p.count;
+        ++p.cur;
+      } while (p.cur < marks.size() && marks[p.cur].line == p.lnr);
+    }
+    lines.Next(text, eof);
+    ++p.lnr;
+  }
+  out.Flush();
+  p.extra = lines.Extra();
+}
+
+// The listing's last lines: the count of errors listed.
+void PrintCount(FileIO::File f, std::int32_t count) {
+  FileIO::WriteLn(f);
+  FileIO::WriteInt(f, count, 5);
+  FileIO::WriteString(f, " error");
+  if (count != 1) FileIO::WriteString(f, "s");
+  FileIO::WriteLn(f);
+  FileIO::WriteLn(f);
   FileIO::WriteLn(f);
 }
 
@@ -214,7 +266,6 @@ std::string_view Message(std::int32_t nr, bool withQbe) {
 
 void Init(bool withQbe) {
   errs.clear();
-  Extra = 1;
   knows230 = withQbe;
 }
 
@@ -224,47 +275,26 @@ std::int32_t Count() { return static_cast<std::int32_t>(errs.size()); }
 
 void PrintListing() {
   FileIO::File f = lst;
-  FileIO::WriteString(f, "Listing:");
-  FileIO::WriteLn(f);
-  FileIO::WriteLn(f);
-  std::size_t cur = 0;
-  Line text;
-  bool eof = false;
-  Lines lines;
-  Numbered out(f);
-  lines.Next(text, eof);
-  std::int32_t lnr = 1;
-  std::int32_t count = 0;
-  while (!eof) {
-    out.Add(lines.View(text));
-    if (cur < errs.size() && errs[cur].line == lnr) {
-      out.Flush();
-      do {
-        PrintErr(text, errs[cur].nr, errs[cur].col);
-        ++count;
-        ++cur;
-      } while (cur < errs.size() && errs[cur].line == lnr);
-    }
-    lines.Next(text, eof);
-    ++lnr;
-  }
-  out.Flush();
-  if (cur < errs.size()) {
-    FileIO::WriteInt(f, lnr, 5);
+  Pass p;
+  ListLines(f, errs, p);
+  // Errors of lines the source does not have (marked at its end) follow the
+  // number of the line after the last.
+  if (p.cur < errs.size()) {
+    FileIO::WriteInt(f, p.lnr, 5);
     FileIO::WriteLn(f);
-    text = Line{};
-    for (; cur < errs.size(); ++cur) {
-      PrintErr(text, errs[cur].nr, errs[cur].col);
-      ++count;
+    for (const Line text{}; p.cur < errs.size(); ++p.cur) {
+      PrintErr(f, text, p.extra, errs[p.cur].nr, errs[p.cur].col);
+      ++p.count;
     }
   }
-  FileIO::WriteLn(f);
-  FileIO::WriteInt(f, count, 5);
-  FileIO::WriteString(f, " error");
-  if (count != 1) FileIO::WriteString(f, "s");
-  FileIO::WriteLn(f);
-  FileIO::WriteLn(f);
-  FileIO::WriteLn(f);
+  PrintCount(f, p.count);
 }
+
+void PrintCleanLines() {
+  Pass p;
+  ListLines(lst, {}, p);
+}
+
+void PrintCleanEnd() { PrintCount(lst, 0); }
 
 }  // namespace Errors

@@ -47,8 +47,9 @@ struct Keyed {
   std::uint32_t bucket;
 };
 
-// The cut and the hash in one pass over the name.
-Keyed KeyOf(std::string_view name) {
+// The cut and the hash in one pass over the name. Inlined into Find, which
+// runs once per designator: its result then stays in registers.
+[[gnu::always_inline]] inline Keyed KeyOf(std::string_view name) {
   constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
   std::size_t n = name.size() < maxLen ? name.size() : maxLen;
   std::uint32_t h = 2166136261u;

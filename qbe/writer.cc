@@ -202,9 +202,13 @@ void Flush() {
   used = 0;
 }
 
+/// Flush where a line is started: kept out of line, so that the lines' own
+/// path, inlined into every instruction, has no call to save registers for.
+[[gnu::noinline]] void FlushForLine() { Flush(); }
+
 /// Where the next line goes: the end of the block, with LineRoom bytes free.
-char* LineStart() {
-  if (sizeof block - used < LineRoom) Flush();
+inline char* LineStart() {
+  if (sizeof block - used < LineRoom) [[unlikely]] FlushForLine();
   return block + used;
 }
 

@@ -73,7 +73,7 @@ void Zero(Operand& x) { Digit('0', x); }
 // the real form when the result is REAL, in a table indexed by the operator's
 // token.
 struct Operation {
-  std::string_view name;  // a view: no search for its end at each use
+  Writer::Word name;
   bool realForm;
 };
 

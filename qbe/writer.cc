@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <array>
 #include <new>
 #include <string>
 
@@ -233,6 +234,13 @@ char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
 char* Put(char* p, const Operand& o) {
   std::memcpy(p, o.s, sizeof o.s);
   return p + o.n;
+}
+
+/// Writes w at p and returns the end: the whole array in one move, as for an
+/// operand.
+char* Put(char* p, const Word& w) {
+  std::memcpy(p, w.s, sizeof w.s);
+  return p + w.n;
 }
 
 /// s, of any length, behind the block's text.
@@ -531,28 +539,33 @@ void StoreVar(std::string_view name, const Operand& value, bool real) {
   Store(name, value, real);
 }
 
-void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real) {
-  Define(t, real, Clip(op), " ", a, ", ", b);
+void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real) {
+  Define(t, real, op, " ", a, ", ", b);
 }
 
-void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
-  Instr(dst, real ? " =d "sv : " =w "sv, Clip(op), " ", a, ", ", b);
+void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
+  Instr(dst, real ? " =d "sv : " =w "sv, op, " ", a, ", ", b);
 }
 
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {
   struct Compare {
-    int rel;
-    std::string_view word, real;
+    Word word, real;
   };
-  // Any other token compares as ">=", the last row.
-  static constexpr Compare compares[] = {{Tok::eql, "ceqw", "ceqd"},  {Tok::hash, "cnew", "cned"},
-                                         {Tok::neq, "cnew", "cned"},  {Tok::lss, "csltw", "cltd"},
-                                         {Tok::leq, "cslew", "cled"}, {Tok::gtr, "csgtw", "cgtd"},
-                                         {Tok::geq, "csgew", "cged"}};
-  const Compare* c = &compares[std::size(compares) - 1];
-  for (const Compare& row : compares)
-    if (row.rel == rel) c = &row;
-  Define(t, false, real ? c->real : c->word, " ", a, ", ", b);
+  // The comparisons indexed by the relation's token; any other token
+  // compares as ">=".
+  static constexpr auto compares = [] {
+    std::array<Compare, Tok::Count> c;
+    c.fill({"csgew", "cged"});
+    c[Tok::eql] = {"ceqw", "ceqd"};
+    c[Tok::hash] = {"cnew", "cned"};
+    c[Tok::neq] = {"cnew", "cned"};
+    c[Tok::lss] = {"csltw", "cltd"};
+    c[Tok::leq] = {"cslew", "cled"};
+    c[Tok::gtr] = {"csgtw", "cgtd"};
+    return c;
+  }();
+  const Compare& c = compares[static_cast<std::size_t>(rel >= 0 && rel < Tok::Count ? rel : int{Tok::geq})];
+  Define(t, false, real ? c.real : c.word, " ", a, ", ", b);
 }
 
 void NegQ(const Operand& a, Operand& t, bool real) {

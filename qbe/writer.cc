@@ -492,7 +492,12 @@ void NormReal(std::string_view lit, Operand& s) {
     ShortReal(lit, s);
     return;
   }
-  Prefixed("d_", lit, s);
+  // It fits behind the prefix: written in place. The spelling comes from the
+  // scanner, never from s, and holds no NUL now.
+  s.s[0] = 'd';
+  s.s[1] = '_';
+  if (!lit.empty()) std::memcpy(s.s + 2, lit.data(), lit.size());
+  s.n = static_cast<std::uint8_t>(lit.size() + 2);
 }
 
 char CharVal(std::string_view text) {

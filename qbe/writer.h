@@ -71,7 +71,7 @@ void IntStr(std::int32_t n, Operand& s);
 /// reads from the whole spelling; a hexadecimal one as its 32-bit value.
 void NormInt(std::string_view lit, Operand& s);
 /// "d_" and the real literal, or where that does not fit a shorter text of
-/// the same value.
+/// the same value. The literal does not lie in s.
 void NormReal(std::string_view lit, Operand& s);
 /// The character after the opening quote; 0 for the empty literal.
 char CharVal(std::string_view text);

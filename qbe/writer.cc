@@ -203,20 +203,22 @@ void Flush() {
   used = 0;
 }
 
-/// Flush where a line is started: kept out of line, so that the lines' own
-/// path, inlined into every instruction, has no call to save registers for.
+/// The flush behind a line: kept out of line and called last, as a tail
+/// call, so that the paths that write lines call nothing on their way.
 [[gnu::noinline]] void FlushForLine() { Flush(); }
 
-/// Where the next line goes: the end of the block, with LineRoom bytes free.
-inline char* LineStart() {
-  if (sizeof block - used < LineRoom) [[unlikely]] FlushForLine();
-  return block + used;
-}
+// Between lines the block has LineRoom bytes free at its end: an empty block
+// has, and whatever fills it (LineEnd, W) flushes it when less is left. A
+// line is therefore started without a test.
+
+/// Where the next line goes: the end of the block.
+char* LineStart() { return block + used; }
 
 /// Ends the line that starts at the block's end and stops at p.
 void LineEnd(char* p) {
   *p++ = '\n';
   used = static_cast<std::size_t>(p - block);
+  if (sizeof block - used < LineRoom) [[unlikely]] FlushForLine();
 }
 
 /// Writes s at p and returns the end.
@@ -253,6 +255,7 @@ void W(std::string_view s) {
   }
   std::memcpy(block + used, s.data(), s.size());
   used += s.size();
+  if (sizeof block - used < LineRoom) Flush();
 }
 
 void WL(std::string_view s) {
@@ -285,11 +288,11 @@ void Define(Operand& t, bool real, const Pieces&... pieces) {
   std::size_t len = static_cast<std::size_t>(p - name);
   p = Put(p, real ? " =d "sv : " =w "sv);
   ((p = Put(p, pieces)), ...);
-  LineEnd(p);
   // The name is taken from the line, in 16 bytes at once (it has at most 12
-  // characters and the line leaves room behind it).
+  // characters and the line leaves room behind it), before LineEnd may flush.
   std::memcpy(t.s, name, 16);
   t.n = static_cast<std::uint8_t>(len);
+  LineEnd(p);
 }
 
 /// An instruction line "  <pieces>" of the body; dropped while muted.

@@ -230,11 +230,16 @@ char* Put(char* p, std::string_view s) {
 /// A fixed word: its length is known where it is written.
 char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
 
-/// Writes o at p and returns the end. The whole array is copied, a fixed size
-/// that costs a few moves where a copy of its length would cost a call; what
-/// lies behind the length is overwritten by the rest of the line.
+/// Writes o at p and returns the end. A fixed size is copied, which costs a
+/// few moves where a copy of its length would cost a call: 16 bytes for the
+/// common short operand (a temporary, a label, a small number), else the
+/// whole array. What lies behind the length is overwritten by the rest of
+/// the line.
 char* Put(char* p, const Operand& o) {
-  std::memcpy(p, o.s, sizeof o.s);
+  if (o.n <= 16)
+    std::memcpy(p, o.s, 16);
+  else
+    std::memcpy(p, o.s, sizeof o.s);
   return p + o.n;
 }
 

@@ -39,7 +39,6 @@ struct Word {
     static_assert(N >= 1 && N - 1 <= WordMax, "an operation's name has at most WordMax characters");
     for (std::size_t i = 0; i + 1 < N; ++i) s[i] = text[i];
   }
-  std::string_view View() const { return {s, n}; }
 };
 
 /// Program start: file closed, counters, pool, loop stack and guard reset.

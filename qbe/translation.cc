@@ -59,13 +59,21 @@ bool IsScalarClass(std::int32_t c) {
 
 bool IsScalar(TypeHandle t) { return IsScalarClass(SymTab::ClassOf(t)); }
 
-void Zero(Operand& x) { Assign("0", x); }
+// x := a one-character operand ("0", "1"), set in place: the general Assign
+// searches its source for a NUL and copies through a call, many times the
+// cost of two stores for an operand that every designator starts from.
+void Digit(char d, Operand& x) {
+  x.s[0] = d;
+  x.n = 1;
+}
+
+void Zero(Operand& x) { Digit('0', x); }
 
 // The QBE operation of a multiplying or adding operator and whether it takes
 // the real form when the result is REAL, in a table indexed by the operator's
 // token.
 struct Operation {
-  const char* name;
+  Writer::Word name;
   bool realForm;
 };
 
@@ -192,7 +200,7 @@ class Translate final : public Parser::Translation {
         // The grammar hands over a name as read, without a NUL: compared as it is.
         if (name == "TRUE" || name == "FALSE") {
           t = SymTab::BoolType();
-          Assign(name == "TRUE" ? "1" : "0", x);
+          Digit(name == "TRUE" ? '1' : '0', x);
         } else if (std::int32_t c = SymTab::ClassOf(t); t != -1 && IsScalarClass(c)) {
           Writer::LoadVar(name, c == SymTab::RealClass, x);
         }
@@ -289,7 +297,7 @@ class Translate final : public Parser::Translation {
     return &Open(0);
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
-    Assign("1", f->step);
+    Digit('1', f->step);
     f->down = false;
     if (!hasBy) return 0;
     if (!Writer::IsImm(step.View())) return NotSupported;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <array>
 #include <new>
 #include <string>
 
@@ -202,16 +203,22 @@ void Flush() {
   used = 0;
 }
 
-/// Where the next line goes: the end of the block, with LineRoom bytes free.
-char* LineStart() {
-  if (sizeof block - used < LineRoom) Flush();
-  return block + used;
-}
+/// The flush behind a line: kept out of line and called last, as a tail
+/// call, so that the paths that write lines call nothing on their way.
+[[gnu::noinline]] void FlushForLine() { Flush(); }
+
+// Between lines the block has LineRoom bytes free at its end: an empty block
+// has, and whatever fills it (LineEnd, W) flushes it when less is left. A
+// line is therefore started without a test.
+
+/// Where the next line goes: the end of the block.
+char* LineStart() { return block + used; }
 
 /// Ends the line that starts at the block's end and stops at p.
 void LineEnd(char* p) {
   *p++ = '\n';
   used = static_cast<std::size_t>(p - block);
+  if (sizeof block - used < LineRoom) [[unlikely]] FlushForLine();
 }
 
 /// Writes s at p and returns the end.
@@ -223,12 +230,24 @@ char* Put(char* p, std::string_view s) {
 /// A fixed word: its length is known where it is written.
 char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
 
-/// Writes o at p and returns the end. The whole array is copied, a fixed size
-/// that costs a few moves where a copy of its length would cost a call; what
-/// lies behind the length is overwritten by the rest of the line.
+/// Writes o at p and returns the end. A fixed size is copied, which costs a
+/// few moves where a copy of its length would cost a call: 16 bytes for the
+/// common short operand (a temporary, a label, a small number), else the
+/// whole array. What lies behind the length is overwritten by the rest of
+/// the line.
 char* Put(char* p, const Operand& o) {
-  std::memcpy(p, o.s, sizeof o.s);
+  if (o.n <= 16)
+    std::memcpy(p, o.s, 16);
+  else
+    std::memcpy(p, o.s, sizeof o.s);
   return p + o.n;
+}
+
+/// Writes w at p and returns the end: the whole array in one move, as for an
+/// operand.
+char* Put(char* p, const Word& w) {
+  std::memcpy(p, w.s, sizeof w.s);
+  return p + w.n;
 }
 
 /// s, of any length, behind the block's text.
@@ -241,6 +260,7 @@ void W(std::string_view s) {
   }
   std::memcpy(block + used, s.data(), s.size());
   used += s.size();
+  if (sizeof block - used < LineRoom) Flush();
 }
 
 void WL(std::string_view s) {
@@ -273,11 +293,11 @@ void Define(Operand& t, bool real, const Pieces&... pieces) {
   std::size_t len = static_cast<std::size_t>(p - name);
   p = Put(p, real ? " =d "sv : " =w "sv);
   ((p = Put(p, pieces)), ...);
-  LineEnd(p);
   // The name is taken from the line, in 16 bytes at once (it has at most 12
-  // characters and the line leaves room behind it).
+  // characters and the line leaves room behind it), before LineEnd may flush.
   std::memcpy(t.s, name, 16);
   t.n = static_cast<std::uint8_t>(len);
+  LineEnd(p);
 }
 
 /// An instruction line "  <pieces>" of the body; dropped while muted.
@@ -480,7 +500,12 @@ void NormReal(std::string_view lit, Operand& s) {
     ShortReal(lit, s);
     return;
   }
-  Prefixed("d_", lit, s);
+  // It fits behind the prefix: written in place. The spelling comes from the
+  // scanner, never from s, and holds no NUL now.
+  s.s[0] = 'd';
+  s.s[1] = '_';
+  if (!lit.empty()) std::memcpy(s.s + 2, lit.data(), lit.size());
+  s.n = static_cast<std::uint8_t>(lit.size() + 2);
 }
 
 char CharVal(std::string_view text) {
@@ -527,28 +552,33 @@ void StoreVar(std::string_view name, const Operand& value, bool real) {
   Store(name, value, real);
 }
 
-void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real) {
-  Define(t, real, Clip(op), " ", a, ", ", b);
+void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real) {
+  Define(t, real, op, " ", a, ", ", b);
 }
 
-void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
-  Instr(dst, real ? " =d "sv : " =w "sv, Clip(op), " ", a, ", ", b);
+void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
+  Instr(dst, real ? " =d "sv : " =w "sv, op, " ", a, ", ", b);
 }
 
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {
   struct Compare {
-    int rel;
-    std::string_view word, real;
+    Word word, real;
   };
-  // Any other token compares as ">=", the last row.
-  static constexpr Compare compares[] = {{Tok::eql, "ceqw", "ceqd"},  {Tok::hash, "cnew", "cned"},
-                                         {Tok::neq, "cnew", "cned"},  {Tok::lss, "csltw", "cltd"},
-                                         {Tok::leq, "cslew", "cled"}, {Tok::gtr, "csgtw", "cgtd"},
-                                         {Tok::geq, "csgew", "cged"}};
-  const Compare* c = &compares[std::size(compares) - 1];
-  for (const Compare& row : compares)
-    if (row.rel == rel) c = &row;
-  Define(t, false, real ? c->real : c->word, " ", a, ", ", b);
+  // The comparisons indexed by the relation's token; any other token
+  // compares as ">=".
+  static constexpr auto compares = [] {
+    std::array<Compare, Tok::Count> c;
+    c.fill({"csgew", "cged"});
+    c[Tok::eql] = {"ceqw", "ceqd"};
+    c[Tok::hash] = {"cnew", "cned"};
+    c[Tok::neq] = {"cnew", "cned"};
+    c[Tok::lss] = {"csltw", "cltd"};
+    c[Tok::leq] = {"cslew", "cled"};
+    c[Tok::gtr] = {"csgtw", "cgtd"};
+    return c;
+  }();
+  const Compare& c = compares[static_cast<std::size_t>(rel >= 0 && rel < Tok::Count ? rel : int{Tok::geq})];
+  Define(t, false, real ? c.real : c.word, " ", a, ", ", b);
 }
 
 void NegQ(const Operand& a, Operand& t, bool real) {

@@ -24,6 +24,23 @@ constexpr std::size_t PathSize = 128;
 /// names of data as views.
 using Operand = SizedText<64>;
 
+/// The name of an operation ("add", "csltw"): at most WordMax characters,
+/// kept in a fixed array with zeros behind them, so that the writer copies
+/// the whole array in one move where a copy of its length would cost a call.
+constexpr std::size_t WordMax = 8;
+struct Word {
+  char s[WordMax] = {};
+  std::uint8_t n = 0;
+
+  Word() = default;
+  /// A word spelt as a literal; a longer one does not compile.
+  template <std::size_t N>
+  constexpr Word(const char (&text)[N]) : n(static_cast<std::uint8_t>(N - 1)) {
+    static_assert(N >= 1 && N - 1 <= WordMax, "an operation's name has at most WordMax characters");
+    for (std::size_t i = 0; i + 1 < N; ++i) s[i] = text[i];
+  }
+};
+
 /// Program start: file closed, counters, pool, loop stack and guard reset.
 void Init();
 
@@ -53,7 +70,7 @@ void IntStr(std::int32_t n, Operand& s);
 /// reads from the whole spelling; a hexadecimal one as its 32-bit value.
 void NormInt(std::string_view lit, Operand& s);
 /// "d_" and the real literal, or where that does not fit a shorter text of
-/// the same value.
+/// the same value. The literal does not lie in s.
 void NormReal(std::string_view lit, Operand& s);
 /// The character after the opening quote; 0 for the empty literal.
 char CharVal(std::string_view text);
@@ -66,8 +83,8 @@ bool IsNeg(std::string_view a);
 void LoadVar(std::string_view name, bool real, Operand& t);
 void StoreVar(std::string_view name, const Operand& value, bool real);
 /// t := a op b in a new temporary.
-void Op(std::string_view op, const Operand& a, const Operand& b, Operand& t, bool real);
-void Op3(std::string_view op, const Operand& dst, const Operand& a, const Operand& b, bool real);
+void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real);
+void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real);
 /// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real);
 void NegQ(const Operand& a, Operand& t, bool real);

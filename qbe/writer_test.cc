@@ -271,6 +271,34 @@ TEST_F(WriterTest, PoolHasNoFixedLimit) {
   EXPECT_EQ(Body("Many"), want);
 }
 
+// An output many times the writer's block, of the longest lines it writes
+// and of short ones, reaches the file whole and in order, and a result taken
+// from a line that filled the block keeps its name.
+TEST_F(WriterTest, OutputBeyondTheBlockKeepsEveryLine) {
+  const std::string name63(63, 'v'), imm63(63, '7');
+  const Operand imm(imm63);
+  Writer::OpenModule("Big");
+  Writer::BeginBody();
+  std::vector<std::string> want;
+  std::uint32_t temp = 0;
+  for (int k = 0; k < 3000; ++k) {
+    Operand t, u, l;
+    Writer::LoadVar(name63, false, t);
+    want.push_back("  %t" + std::to_string(temp) + " =w loadw $" + name63);
+    ASSERT_EQ(Str(t), "%t" + std::to_string(temp++));
+    Writer::Op("add", imm, imm, u, false);
+    want.push_back("  %t" + std::to_string(temp) + " =w add " + imm63 + ", " + imm63);
+    ASSERT_EQ(Str(u), "%t" + std::to_string(temp++));
+    Writer::StoreVar(name63, imm, true);
+    want.push_back("  stored " + imm63 + ", $" + name63);
+    Writer::NewLabel(l);
+    Writer::EmitLabel(l);
+    want.push_back(Str(l));
+  }
+  Writer::EndModule();
+  EXPECT_EQ(Body("Big"), want);
+}
+
 TEST_F(WriterTest, ExitCodeDecidesTheReturn) {
   const std::vector<std::string> viaEc = {"  %ec =w loadw $ExitCode", "  ret %ec", "}"};
   const std::vector<std::string> zero = {"@start", "  ret 0", "}"};

@@ -12,7 +12,7 @@ using Internal::Resolve;
 
 bool BothClass(TypeHandle a, TypeHandle b, std::int32_t cls) { return ClassOf(a) == cls && ClassOf(b) == cls; }
 
-bool BothInt(TypeHandle a, TypeHandle b) { return IsIntFamily(a) && IsIntFamily(b); }
+bool BothInt(TypeHandle a, TypeHandle b) { return BothClass(a, b, IntClass); }
 
 /// The base types of two sets fit together.
 bool SetBasesFit(TypeHandle x, TypeHandle y) {
@@ -30,9 +30,9 @@ bool BothSets(TypeHandle a, TypeHandle b, TypeHandle& x, TypeHandle& y) {
 
 bool OrderCheck(TypeHandle a, TypeHandle b) {
   if (a == -1 || b == -1) return true;
-  if (BothInt(a, b)) return true;
-  if (BothClass(a, b, RealClass) || BothClass(a, b, CharClass)) return true;
-  return ClassOf(a) == EnumClass && SameType(a, b);
+  std::int32_t ca = ClassOf(a), cb = ClassOf(b);
+  if (ca == cb && (ca == IntClass || ca == RealClass || ca == CharClass)) return true;
+  return ca == EnumClass && SameType(a, b);
 }
 
 }  // namespace
@@ -53,11 +53,12 @@ bool Assignable(TypeHandle source, TypeHandle target) {
 bool ArithCheck(TypeHandle a, TypeHandle b, bool intOnly, TypeHandle& result) {
   result = -1;
   if (a == -1 || b == -1) return true;
-  if (BothInt(a, b)) {
+  std::int32_t ca = ClassOf(a), cb = ClassOf(b);
+  if (ca == IntClass && cb == IntClass) {
     result = Internal::dInt;
     return true;
   }
-  if (!intOnly && BothClass(a, b, RealClass)) {
+  if (!intOnly && ca == RealClass && cb == RealClass) {
     result = Internal::dReal;
     return true;
   }
@@ -89,10 +90,10 @@ bool RelCheck(TypeHandle a, TypeHandle b, int rel) {
 
 bool EqCheck(TypeHandle a, TypeHandle b) {
   if (a == -1 || b == -1) return true;
-  if (SameType(a, b) || BothInt(a, b)) return true;
-  for (std::int32_t cls : {RealClass, CharClass, BoolClass, StringClass}) {
-    if (BothClass(a, b, cls)) return true;
-  }
+  if (SameType(a, b)) return true;
+  std::int32_t ca = ClassOf(a), cb = ClassOf(b);
+  if (ca == cb && (ca == IntClass || ca == RealClass || ca == CharClass || ca == BoolClass || ca == StringClass))
+    return true;
   if (Resolve(a) == -1 || Resolve(b) == -1) return true;
   TypeHandle x, y;
   return BothSets(a, b, x, y) && SetBasesFit(x, y);

@@ -47,8 +47,9 @@ struct Keyed {
   std::uint32_t bucket;
 };
 
-// The cut and the hash in one pass over the name.
-Keyed KeyOf(std::string_view name) {
+// The cut and the hash in one pass over the name. Inlined into Find, which
+// runs once per designator: its result then stays in registers.
+[[gnu::always_inline]] inline Keyed KeyOf(std::string_view name) {
   constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
   std::size_t n = name.size() < maxLen ? name.size() : maxLen;
   std::uint32_t h = 2166136261u;
@@ -65,8 +66,9 @@ bool Same(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-/// Row of the newest entry with this key, -1 when there is none.
-std::int32_t FindKey(const Keyed& key) {
+/// Row of the newest entry with this key, -1 when there is none. Inlined
+/// into Find, as KeyOf is.
+[[gnu::always_inline]] inline std::int32_t FindKey(const Keyed& key) {
   for (std::uint32_t r = head[key.bucket]; r != 0; r = older[r - 1]) {
     const Sym& s = syms[r - 1];
     if (s.len == key.text.size() && Same(s.name.s, key.text.data(), s.len)) return static_cast<std::int32_t>(r - 1);
@@ -96,17 +98,18 @@ void CutBack(std::uint32_t row) {
   }
 }
 
-bool DupInLevel(std::string_view key) {
-  for (std::uint32_t i = nSyms; i-- > 0 && syms[i].level == curLev;) {
-    if (syms[i].len == key.size() && Same(syms[i].name.s, key.data(), key.size())) return true;
-  }
-  return false;
+// Rows are entered at the current level and forgotten newest first, so the
+// levels never fall from older rows to newer ones: an entry of the current
+// level with this key is the newest entry with this key.
+bool DupInLevel(const Keyed& key) {
+  std::int32_t row = FindKey(key);
+  return row >= 0 && syms[row].level == curLev;
 }
 
 /// Row of the new entry, -1 for a duplicate in the current level or a full table.
 std::int32_t NewEntry(std::string_view name, std::int32_t kind) {
   Keyed key = KeyOf(name);
-  if (DupInLevel(key.text) || nSyms == MaxSyms) return -1;
+  if (DupInLevel(key) || nSyms == MaxSyms) return -1;
   Sym& s = syms[nSyms];
   Assign(key.text, s.name);
   s.len = static_cast<std::uint32_t>(key.text.size());

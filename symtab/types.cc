@@ -2,6 +2,8 @@
 #include "symtab/symtab.h"
 #include "symtab/symtab_internal.h"
 
+#include <array>
+
 namespace SymTab {
 
 namespace {
@@ -85,36 +87,45 @@ TypeHandle BoolType() { return Internal::dBool; }
 
 namespace {
 
-// The class of a descriptor of the given form once aliases and subranges are
-// followed; an alias here is one left by the step limit.
-std::int32_t ClassOfForm(std::int32_t form) {
-  switch (form) {
-    case IntForm: return IntClass;
-    case RealForm: return RealClass;
-    case CharForm: return CharClass;
-    case BoolForm: return BoolClass;
-    case EnumForm: return EnumClass;
-    case ArrayForm: return ArrayClass;
-    case RecordForm: return RecordClass;
-    case SetForm: return SetClass;
-    case PointerForm: return PointerClass;
-    case StringForm: return StringClass;
-    default: return NoClass;
-  }
-}
+// Marks a form whose class lies behind a link: an alias or a subrange.
+constexpr std::int8_t Linked = -1;
+
+// The class of a descriptor of each form, indexed by the form. An alias or a
+// subrange has the class of what it leads to; an alias met once aliases and
+// subranges are followed is one left by the step limit and has no class.
+constexpr auto formClass = [] {
+  std::array<std::int8_t, BoolForm + 1> a{};  // NoClass where no form is (BoolForm is the last)
+  a[AliasForm] = Linked;
+  a[SubrangeForm] = Linked;
+  a[IntForm] = IntClass;
+  a[RealForm] = RealClass;
+  a[CharForm] = CharClass;
+  a[BoolForm] = BoolClass;
+  a[EnumForm] = EnumClass;
+  a[ArrayForm] = ArrayClass;
+  a[RecordForm] = RecordClass;
+  a[SetForm] = SetClass;
+  a[PointerForm] = PointerClass;
+  a[StringForm] = StringClass;
+  return a;
+}();
 
 }  // namespace
 
 std::int32_t ClassOf(TypeHandle t) {
-  // Most handles name a descriptor that is neither alias nor subrange: its
-  // form alone gives the class.
-  if (Exists(t) && tform[t] != AliasForm && tform[t] != SubrangeForm) return ClassOfForm(tform[t]);
+  // Most handles name a descriptor that is neither alias nor subrange: one
+  // look into the table gives the class. Every descriptor has one of the
+  // forms above, since Make is only called with them.
+  if (Exists(t)) {
+    if (std::int8_t c = formClass[static_cast<std::size_t>(tform[t])]; c != Linked) return c;
+  }
   t = Internal::Resolve(t);
   for (int hops = 0; t >= 0 && tform[t] == SubrangeForm; ++hops) {
     if (hops == MaxSubrangeSteps) return NoClass;
     t = Internal::Resolve(tref[t]);
   }
-  return t < 0 ? NoClass : ClassOfForm(tform[t]);
+  if (t < 0 || tform[t] == AliasForm) return NoClass;
+  return formClass[static_cast<std::size_t>(tform[t])];
 }
 
 bool IsIntFamily(TypeHandle t) { return ClassOf(t) == IntClass; }

@@ -55,6 +55,16 @@ void Flush() {
   used = s.size();
 }
 
+// to := the n bytes at from, W <= n <= 2W, as the first W bytes and the last W.
+template <std::size_t W>
+inline void CopyFixed(char* to, const char* from, std::size_t n) {
+  char head[W], tail[W];
+  std::memcpy(head, from, W);
+  std::memcpy(tail, from + n - W, W);
+  std::memcpy(to, head, W);
+  std::memcpy(to + n - W, tail, W);
+}
+
 }  // namespace
 
 void Init() {
@@ -87,14 +97,29 @@ void Close() {
   opened = false;
 }
 
-// The copy comes last, so the common case is a test and a call of memcpy.
+// Most texts are a few bytes (a piece, a name, a number): they are copied here
+// in two moves of a fixed size that overlap in the middle, which is cheaper
+// than a call of memcpy. Both moves stay inside s and inside the room checked.
 void Emit(std::string_view s) {
   if (!opened) return;
-  if (s.size() > BlockSize - used) return EmitAfterFlush(s);
-  if (s.empty()) return;  // an empty view may have no data to hand memcpy
+  const std::size_t n = s.size();
+  if (n > BlockSize - used) return EmitAfterFlush(s);
   char* to = block + used;
-  used += s.size();
-  std::memcpy(to, s.data(), s.size());
+  const char* from = s.data();
+  used += n;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    CopyFixed<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyFixed<4>(to, from, n);
+  } else if (n > 0) {  // 1 to 3 bytes: the first, the middle and the last
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
 }
 
 void Brk() {

@@ -53,7 +53,7 @@ void SemError(int n) {
 }
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
-std::string_view LexSpelling() { return Scanner::Slice(Scanner::pos, Scanner::len); }
+std::string_view LexSpelling() { return Scanner::Spelling(); }
 
 void Parse(SourceText& text, Translation& translation) {
   sink = &text;

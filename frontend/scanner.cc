@@ -324,6 +324,11 @@ std::string_view Slice(std::int32_t p, std::int32_t n) {
   return {buf + p, static_cast<std::size_t>(n)};
 }
 
+// A token lies inside the source: 0 <= pos and pos + len <= inputLen, with len 0
+// for the end (at inputLen) and before the first token. So Slice's checks are
+// not needed; an empty view points at the NUL behind the source or at its start.
+std::string_view Spelling() { return {buf + pos, static_cast<std::size_t>(len)}; }
+
 char CharAt(std::int32_t p) { return static_cast<char>(CurrentCh(p)); }
 
 void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {

@@ -39,5 +39,8 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s);
 std::int32_t InputLen();
 /// The raw source bytes from p, at most n of them, cut at the end of the source.
 std::string_view Slice(std::int32_t p, std::int32_t n);
+/// The raw source bytes of the token accepted last (pos, len), as Slice(pos, len)
+/// gives them.
+std::string_view Spelling();
 
 }  // namespace Scanner

@@ -43,16 +43,16 @@ void Take(int t, Piece p) {
 }
 
 void SynError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::nextLine, Scanner::nextCol);
+  if (errDist >= 2) Errors::Mark(n, Scanner::ahead.line, Scanner::ahead.col);
   errDist = 0;
 }
 
 void SemError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::line, Scanner::col);
+  if (errDist >= 2) Errors::Mark(n, Scanner::last.line, Scanner::last.col);
   errDist = 0;
 }
 
-void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
+void LexString(std::span<char> s) { Scanner::GetString(Scanner::last.pos, Scanner::last.len, s); }
 std::string_view LexSpelling() { return Scanner::Spelling(); }
 
 void Parse(SourceText& text, Translation& translation) {

@@ -5,8 +5,7 @@
 namespace Scanner {
 
 FileIO::File src = nullptr;
-std::int32_t pos = 0, len = 0, col = 0, line = 0;
-std::int32_t nextPos = 0, nextLen = 0, nextCol = 0, nextLine = 0;
+Token last{}, ahead{};
 
 namespace {
 
@@ -168,14 +167,14 @@ inline bool Same(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-// The identifier just scanned (bp0, nextLen) is a keyword or stays an identifier.
+// The identifier just scanned (bp0, ahead.len) is a keyword or stays an identifier.
 // Its characters are letters and digits, so the buffer holds them as scanned.
 // Every keyword starts with a capital, so a name that starts with a small
 // letter needs no search.
 int CheckLiteral(std::int32_t bp0) {
   const char* text = buf + bp0;
-  if (nextLen < KwMinLen || nextLen > KwMaxLen || text[0] > 'Z') return Tok::ident;
-  auto n = static_cast<std::size_t>(nextLen);
+  if (ahead.len < KwMinLen || ahead.len > KwMaxLen || text[0] > 'Z') return Tok::ident;
+  auto n = static_cast<std::size_t>(ahead.len);
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {
     std::string_view k = Tok::spelling[keywords.code[h]];
@@ -185,9 +184,9 @@ int CheckLiteral(std::int32_t bp0) {
 }
 
 // Numbers, strings, the symbols of one or two characters and illegal
-// characters: a state machine that reads one character per step as ch. Kept
-// out of Get so that the common tokens pay nothing for it.
-[[gnu::noinline]] int Rest() {
+// characters: a state machine that reads one character per step as ch and
+// leaves bp behind the token.
+int Machine() {
   unsigned char ch = Ch(bp);
   int state = 42;  // an illegal character
   if (IsDigit(ch)) {
@@ -204,10 +203,8 @@ int CheckLiteral(std::int32_t bp0) {
     }
   }
   std::int32_t apx = 0;  // characters read beyond a possible end of a number
-  nextLen = 0;
   for (;;) {
     ch = Ch(++bp);
-    ++nextLen;
     switch (state) {
       case 2:
         if (IsDigit(ch) || IsHexLetter(ch)) break;
@@ -216,7 +213,6 @@ int CheckLiteral(std::int32_t bp0) {
       case 3:
         // Digits followed by "..": the number ends before the first dot.
         bp -= apx;
-        nextLen -= apx;
         return Tok::number;
       case 4:
         return Tok::number;
@@ -279,6 +275,15 @@ int CheckLiteral(std::int32_t bp0) {
   }
 }
 
+// The tokens of the state machine, kept out of Get so that the common tokens
+// pay nothing for it. A token's length is what the machine stepped over.
+[[gnu::noinline]] int Rest() {
+  const std::int32_t bp0 = bp;
+  int code = Machine();
+  ahead.len = bp - bp0;
+  return code;
+}
+
 }  // namespace
 
 void Init() {
@@ -288,8 +293,7 @@ void Init() {
   curLine = 1;
   lineStart = -2;
   loaded = false;
-  pos = len = col = line = 0;
-  nextPos = nextLen = nextCol = nextLine = 0;
+  last = ahead = Token{};
 }
 
 bool Load() {
@@ -327,7 +331,7 @@ std::string_view Slice(std::int32_t p, std::int32_t n) {
 // A token lies inside the source: 0 <= pos and pos + len <= inputLen, with len 0
 // for the end (at inputLen) and before the first token. So Slice's checks are
 // not needed; an empty view points at the NUL behind the source or at its start.
-std::string_view Spelling() { return {buf + pos, static_cast<std::size_t>(len)}; }
+std::string_view Spelling() { return {buf + last.pos, static_cast<std::size_t>(last.len)}; }
 
 char CharAt(std::int32_t p) { return static_cast<char>(CurrentCh(p)); }
 
@@ -361,19 +365,16 @@ int Get() {
       break;
     }
   }
-  pos = nextPos;
-  col = nextCol;
-  line = nextLine;
-  len = nextLen;
-  nextPos = bp;
-  nextCol = bp - lineStart;
-  nextLine = curLine;
+  last = ahead;  // one copy of the whole record
+  ahead.pos = bp;
+  ahead.col = bp - lineStart;
+  ahead.line = curLine;
   const std::int32_t bp0 = bp;
   switch (cls) {
     case Letter:
       do ++bp;
       while (IsLetterOrDigit(ClassOf(bp)));
-      nextLen = bp - bp0;
+      ahead.len = bp - bp0;
       return CheckLiteral(bp0);
     case Digit: {
       // A decimal number: digits followed by nothing that continues a
@@ -383,15 +384,15 @@ int Get() {
       unsigned char c = static_cast<unsigned char>(buf[p]);
       if (c == '.' || IsHexLetter(c) || c == 'H') return Rest();
       bp = p;
-      nextLen = p - bp0;
+      ahead.len = p - bp0;
       return Tok::number;
     }
     case Single:
     case Paren:
-      nextLen = 1;
+      ahead.len = 1;
       return classes.single[static_cast<unsigned char>(buf[bp++])];
     case End:
-      nextLen = 0;
+      ahead.len = 0;
       return Tok::eof;  // the end stays where it is
     default:
       return Rest();

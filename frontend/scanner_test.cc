@@ -82,7 +82,7 @@ class Source {
 // The next token with the scanner's values of the look-ahead token.
 Token Next() {
   int code = Scanner::Get();
-  return {code, Scanner::nextLine, Scanner::nextCol, Scanner::nextPos, Scanner::nextLen};
+  return {code, Scanner::ahead.line, Scanner::ahead.col, Scanner::ahead.pos, Scanner::ahead.len};
 }
 
 // Every token of the source up to and including the end of input.
@@ -232,9 +232,9 @@ TEST(Scanner, AcceptedTokenTrailsTheLookAhead) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Scanner::Get(), T::ifKw);
   ASSERT_EQ(Scanner::Get(), T::ident);
-  EXPECT_EQ((Token{T::ifKw, Scanner::line, Scanner::col, Scanner::pos, Scanner::len}), (Token{T::ifKw, 1, 2, 0, 2}));
+  EXPECT_EQ((Token{T::ifKw, Scanner::last.line, Scanner::last.col, Scanner::last.pos, Scanner::last.len}), (Token{T::ifKw, 1, 2, 0, 2}));
   ASSERT_EQ(Scanner::Get(), T::then);
-  EXPECT_EQ((Token{T::ident, Scanner::line, Scanner::col, Scanner::pos, Scanner::len}), (Token{T::ident, 1, 5, 3, 1}));
+  EXPECT_EQ((Token{T::ident, Scanner::last.line, Scanner::last.col, Scanner::last.pos, Scanner::last.len}), (Token{T::ident, 1, 5, 3, 1}));
   EXPECT_EQ(Next(), (Token{T::eof, 2, 7, 11, 0}));
 }
 
@@ -301,14 +301,14 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Next(), (Token{T::ident, 1, 2, 0, 70}));
   char ident[64];
-  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, ident);
+  Scanner::GetString(Scanner::ahead.pos, Scanner::ahead.len, ident);
   EXPECT_EQ(std::string(ident), name.substr(0, 63));
   ASSERT_EQ(Next(), (Token{T::string, 1, 73, 71, 302}));
   char text[256];
-  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, text);
+  Scanner::GetString(Scanner::ahead.pos, Scanner::ahead.len, text);
   EXPECT_EQ(std::string(text), literal.substr(0, 255));
   char small[4];
-  Scanner::GetString(Scanner::nextPos, 2, small);
+  Scanner::GetString(Scanner::ahead.pos, 2, small);
   EXPECT_EQ(std::string(small), "'s");
 }
 

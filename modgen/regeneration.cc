@@ -105,6 +105,16 @@ constexpr Layout layout[] = {
 static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
               "one layout per piece");
 
+// A piece with its steps, after a blank where it must stand apart.
+[[gnu::noinline]] void PutSteps(const Layout& l, bool apart) {
+  if (apart) Writer::Emit(" ");
+  if (l.steps & DedBefore) Writer::Ded();
+  if (l.steps & BrkBefore) Writer::Brk();
+  Writer::Emit(l.text);
+  if (l.steps & IndAfter) Writer::Ind();
+  if (l.steps & BrkAfter) Writer::Brk();
+}
+
 class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
@@ -117,13 +127,12 @@ class Regenerate final : public Parser::SourceText {
     const Layout& l = layout[static_cast<std::size_t>(p)];
     // A real such as 1. directly before ".." would scan as 1 and "..." when
     // read again; a blank keeps the two tokens apart.
-    if (p == Piece::Range && pointEnd) Writer::Emit(" ");
+    bool apart = p == Piece::Range && pointEnd;
     pointEnd = false;
-    if (l.steps & DedBefore) Writer::Ded();
-    if (l.steps & BrkBefore) Writer::Brk();
-    Writer::Emit(l.text);
-    if (l.steps & IndAfter) Writer::Ind();
-    if (l.steps & BrkAfter) Writer::Brk();
+    // Most pieces are their text alone: that case is one call of the writer
+    // at the end, so Put keeps no registers of its own for it.
+    if (l.steps == 0 && !apart) return Writer::Emit(l.text);
+    PutSteps(l, apart);
   }
   void Name(std::string_view s) override {
     Writer::Emit(s);

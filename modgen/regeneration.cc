@@ -134,13 +134,14 @@ class Regenerate final : public Parser::SourceText {
     if (l.steps == 0 && !apart) return Writer::Emit(l.text);
     PutSteps(l, apart);
   }
+  // The writer's call comes last here too.
   void Name(std::string_view s) override {
-    Writer::Emit(s);
     pointEnd = false;
+    Writer::Emit(s);
   }
   void Literal(std::string_view text) override {
-    Writer::Emit(text);
     pointEnd = !text.empty() && text.back() == '.';
+    Writer::Emit(text);
   }
 
  private:

@@ -34,7 +34,11 @@ constexpr Blanks blanks;  // the indentation of the deepest level, copied in par
 FileIO::File out = nullptr;
 bool opened = false;
 std::int32_t level = 0;
-char block[BlockSize];
+// Behind the block's end, room for the fixed-size copy of a short indentation
+// (see Brk): bytes written there are never handed to out.
+constexpr std::size_t ShortIndent = 16;
+char block[BlockSize + ShortIndent];
+static_assert(ShortIndent <= sizeof blanks.text, "a short indentation is copied from the blanks");
 std::size_t used = 0;  // bytes of block not yet handed to out
 
 // Hands the gathered bytes to out as one block, written as it is (they hold
@@ -125,10 +129,18 @@ void Emit(std::string_view s) {
 void Brk() {
   if (!opened) return;
   std::size_t depth = static_cast<std::size_t>(level < MaxIndent ? level : MaxIndent);
-  if (1 + 2 * depth > BlockSize - used) Flush();
-  block[used++] = '\n';
-  std::memcpy(block + used, blanks.text, 2 * depth);
-  used += 2 * depth;
+  const std::size_t n = 2 * depth;
+  if (1 + n > BlockSize - used) Flush();
+  char* to = block + used;
+  to[0] = '\n';
+  // A short indentation is copied as ShortIndent blanks, a move of fixed size;
+  // the blanks beyond n stay outside the text (used counts n) and fall into the
+  // room behind the block at worst.
+  if (n <= ShortIndent)
+    std::memcpy(to + 1, blanks.text, ShortIndent);
+  else
+    std::memcpy(to + 1, blanks.text, n);
+  used += 1 + n;
 }
 
 void Ind() { ++level; }

@@ -173,7 +173,7 @@ inline bool Same(const char* a, const char* b, std::size_t n) {
 // letter needs no search.
 int CheckLiteral(std::int32_t bp0) {
   const char* text = buf + bp0;
-  if (ahead.len < KwMinLen || ahead.len > KwMaxLen || text[0] > 'Z') return Tok::ident;
+  if (text[0] > 'Z' || ahead.len < KwMinLen || ahead.len > KwMaxLen) return Tok::ident;
   auto n = static_cast<std::size_t>(ahead.len);
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {
@@ -370,12 +370,13 @@ int Get() {
   ahead.col = bp - lineStart;
   ahead.line = curLine;
   const std::int32_t bp0 = bp;
+  if (cls == Letter) {  // half the tokens: tested before the others
+    do ++bp;
+    while (IsLetterOrDigit(ClassOf(bp)));
+    ahead.len = bp - bp0;
+    return CheckLiteral(bp0);
+  }
   switch (cls) {
-    case Letter:
-      do ++bp;
-      while (IsLetterOrDigit(ClassOf(bp)));
-      ahead.len = bp - bp0;
-      return CheckLiteral(bp0);
     case Digit: {
       // A decimal number: digits followed by nothing that continues a
       // number (a dot, a hex digit or H). Anything else goes to Rest.

@@ -29,8 +29,12 @@ class TokenSet {
   constexpr TokenSet(std::initializer_list<int> codes) {
     for (int t : codes) words[t / 64] |= std::uint64_t{1} << (t % 64);
   }
-  /// t is in the set.
-  constexpr bool Has(int t) const { return (words[t / 64] >> (t % 64)) & 1u; }
+  /// t is in the set; t is a token code, never negative. The division is done
+  /// unsigned, which is a shift.
+  constexpr bool Has(int t) const {
+    auto u = static_cast<unsigned>(t);
+    return (words[u / 64] >> (u % 64)) & 1u;
+  }
 
  private:
   static_assert(Tok::Count <= 128, "a token set holds codes 0 to 127");

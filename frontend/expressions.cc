@@ -9,7 +9,9 @@ namespace Parser {
 namespace {
 
 void SimExpr(TypeHandle& t, Value& x);
+void MoreTerms(TypeHandle& t, Value& x);
 void Term(TypeHandle& t, Value& x);
+void MoreFactors(TypeHandle& t, Value& x);
 void Fact(TypeHandle& t, Value& x);
 
 // Each operator token with the token that names its operator and its piece of
@@ -77,6 +79,12 @@ void SimExpr(TypeHandle& t, Value& x) {
   }
   Term(t, x);
   if (negate) tr->Negate(t, x);
+  if (IsAddOp(sym)) MoreTerms(t, x);
+}
+
+// The { AddOp Term } of SimExpr. Most expressions have none: kept apart, it
+// leaves SimExpr without a frame for the right operand.
+[[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
     int a = Operator(addOps, 69);
     TypeHandle u;
@@ -93,6 +101,11 @@ void SimExpr(TypeHandle& t, Value& x) {
 // Term = Fact { MulOp Fact } .
 void Term(TypeHandle& t, Value& x) {
   Fact(t, x);
+  if (mulOperators.Has(sym)) MoreFactors(t, x);
+}
+
+// The { MulOp Fact } of Term, kept apart as MoreTerms is.
+[[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
     TypeHandle u;

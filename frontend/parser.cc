@@ -53,7 +53,6 @@ void SemError(int n) {
 }
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::last.pos, Scanner::last.len, s); }
-std::string_view LexSpelling() { return Scanner::Spelling(); }
 
 void Parse(SourceText& text, Translation& translation) {
   sink = &text;

@@ -286,6 +286,8 @@ int Machine() {
 
 }  // namespace
 
+const char* const text = buf;
+
 void Init() {
   inputLen = 0;
   buf[0] = '\0';
@@ -327,11 +329,6 @@ std::string_view Slice(std::int32_t p, std::int32_t n) {
   if (n > inputLen - p) n = inputLen - p;
   return {buf + p, static_cast<std::size_t>(n)};
 }
-
-// A token lies inside the source: 0 <= pos and pos + len <= inputLen, with len 0
-// for the end (at inputLen) and before the first token. So Slice's checks are
-// not needed; an empty view points at the NUL behind the source or at its start.
-std::string_view Spelling() { return {buf + last.pos, static_cast<std::size_t>(last.len)}; }
 
 char CharAt(std::int32_t p) { return static_cast<char>(CurrentCh(p)); }
 

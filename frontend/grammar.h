@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "frontend/actions.h"
+#include "frontend/scanner.h"
 #include "frontend/tokens.h"
 
 namespace Parser {
@@ -13,9 +14,14 @@ namespace Parser {
 extern int sym;         ///< the look-ahead token
 extern SourceText* sink;  ///< the running compiler's text of the module
 extern Translation* tr;   ///< the running compiler's translation
+extern std::uint32_t errDist;  ///< tokens read since the last error
 
-/// Accepts the look-ahead and reads the next token.
-void Get();
+/// Accepts the look-ahead and reads the next token. Inline: it is done for
+/// every token.
+inline void Get() {
+  sym = Scanner::Get();
+  ++errDist;
+}
 /// Accepts token t, or reports it missing and goes on as if it were there.
 void Expect(int t);
 /// Accepts the look-ahead and hands its piece to the text.

@@ -12,18 +12,9 @@ int sym = Tok::eof;
 SourceText* sink = nullptr;
 Translation* tr = nullptr;
 
-namespace {
-
-std::uint32_t errDist = 2;  // tokens read since the last error
-
-}  // namespace
+std::uint32_t errDist = 2;
 
 void Init() { errDist = 2; }
-
-void Get() {
-  sym = Scanner::Get();
-  ++errDist;
-}
 
 void Expect(int t) {
   if (sym == t)

@@ -19,8 +19,14 @@ using Parser::Piece;
 enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8 };
 
 struct Layout {
-  std::string_view text;  // its length known here, so no writer call measures it
+  char text[Writer::PadSize];  // padded, so the writer copies it in one move
+  std::uint8_t len;
   std::uint8_t steps;
+
+  consteval Layout(std::string_view t, std::uint8_t s) : text{}, len(static_cast<std::uint8_t>(t.size())), steps(s) {
+    if (t.size() > Writer::PadSize) throw "a layout text is longer than a padded text";
+    for (std::size_t i = 0; i < t.size(); ++i) text[i] = t[i];
+  }
 };
 
 constexpr Layout layout[] = {
@@ -110,7 +116,7 @@ static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece
   if (apart) Writer::Emit(" ");
   if (l.steps & DedBefore) Writer::Ded();
   if (l.steps & BrkBefore) Writer::Brk();
-  Writer::Emit(l.text);
+  Writer::EmitPadded(l.text, l.len);
   if (l.steps & IndAfter) Writer::Ind();
   if (l.steps & BrkAfter) Writer::Brk();
 }
@@ -131,7 +137,7 @@ class Regenerate final : public Parser::SourceText {
     pointEnd = false;
     // Most pieces are their text alone: that case is one call of the writer
     // at the end, so Put keeps no registers of its own for it.
-    if (l.steps == 0 && !apart) return Writer::Emit(l.text);
+    if (l.steps == 0 && !apart) return Writer::EmitPadded(l.text, l.len);
     PutSteps(l, apart);
   }
   // The writer's call comes last here too.

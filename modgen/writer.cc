@@ -34,11 +34,13 @@ constexpr Blanks blanks;  // the indentation of the deepest level, copied in par
 FileIO::File out = nullptr;
 bool opened = false;
 std::int32_t level = 0;
-// Behind the block's end, room for the fixed-size copy of a short indentation
-// (see Brk): bytes written there are never handed to out.
+// Behind the block's end, room for the fixed-size copies of a short
+// indentation (see Brk) and of a padded text (see EmitPadded): bytes written
+// there are never handed to out.
 constexpr std::size_t ShortIndent = 16;
 char block[BlockSize + ShortIndent];
 static_assert(ShortIndent <= sizeof blanks.text, "a short indentation is copied from the blanks");
+static_assert(PadSize <= ShortIndent, "a padded text is copied into the room behind the block at worst");
 std::size_t used = 0;  // bytes of block not yet handed to out
 
 // Hands the gathered bytes to out as one block, written as it is (they hold
@@ -124,6 +126,15 @@ void Emit(std::string_view s) {
     to[n / 2] = from[n / 2];
     to[n - 1] = from[n - 1];
   }
+}
+
+// All PadSize bytes are copied in one move; those beyond n lie behind the
+// text (used counts n) and are overwritten or never handed to out.
+void EmitPadded(const char* s, std::size_t n) {
+  if (!opened) return;
+  if (n > BlockSize - used) return EmitAfterFlush({s, n});
+  std::memcpy(block + used, s, PadSize);
+  used += n;
 }
 
 void Brk() {

@@ -393,6 +393,13 @@ int Get() {
       ahead.len = 0;
       return Tok::eof;  // the end stays where it is
     default:
+      // ":=" stands in nearly every statement: read here, not by the state
+      // machine, which reads the same two characters to the same end.
+      if (buf[bp] == ':' && buf[bp + 1] == '=') {
+        bp += 2;
+        ahead.len = 2;
+        return Tok::becomes;
+      }
       return Rest();
   }
 }

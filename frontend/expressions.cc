@@ -177,10 +177,9 @@ void SetLit(TypeHandle& t) {
 // Design
 [[gnu::noinline]] void DesignFact(TypeHandle& t, Value& x) {
   std::int32_t kind;
-  Ident store;
   std::string_view name;
   bool selector;
-  Design(t, kind, x, store, name, selector);
+  Design(t, kind, x, name, selector);
 }
 
 // "(" Expr ")"
@@ -262,8 +261,8 @@ void Expr(TypeHandle& t, Value& x) {
 void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector) {
-  name = GetName(store);
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector) {
+  name = GetName();
   selector = false;
   std::int32_t row = SymTab::Find(name);
   bool found = row >= 0;

@@ -65,17 +65,16 @@ void Module();
 void ReadIdent(Ident& name);
 /// ReadIdent, then hands the identifier's whole spelling to the text.
 void GetIdent(Ident& name);
-/// GetIdent, but the text read is returned as a view: of the source where the
-/// token is an identifier (the source stays loaded through the parse), else of
-/// its copy in store. Either way it is the text ReadIdent would have stored.
-std::string_view GetName(Ident& store);
+/// GetIdent, but the text read is returned as a view of the source (which
+/// stays loaded through the parse): the text ReadIdent would have stored.
+std::string_view GetName();
 void Type(TypeHandle& t);
 
 // Expressions and designators.
 void Expr(TypeHandle& t, Value& x);
 void ConstExpr(TypeHandle& t, Value& x);
-/// name: the designator's first identifier, read with GetName into store.
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector);
+/// name: the designator's first identifier, read with GetName.
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector);
 
 // Statements.
 void StatSeq();

@@ -33,6 +33,10 @@ constexpr Blanks blanks;  // the indentation of the deepest level, copied in par
 
 FileIO::File out = nullptr;
 bool opened = false;
+// The block's room: BlockSize while the file is open, 0 while it is not. So
+// while it is not, Emit's one test of the room sends every text but the empty
+// one to EmitAfterFlush, which writes nothing, and Emit needs no test of its own.
+std::size_t room = 0;
 std::int32_t level = 0;
 // Behind the block's end, room for the fixed-size copies of a short
 // indentation (see Brk) and of a padded text (see EmitPadded): bytes written
@@ -50,8 +54,9 @@ void Flush() {
   used = 0;
 }
 
-// Emit's way when the block has no room for s.
+// Emit's way when the block has no room for s, or no file is open.
 [[gnu::noinline]] void EmitAfterFlush(std::string_view s) {
+  if (!opened) return;
   Flush();
   if (s.size() > BlockSize) {  // a text longer than the block goes out by itself
     FileIO::WriteBlock(out, s);
@@ -76,6 +81,7 @@ inline void CopyFixed(char* to, const char* from, std::size_t n) {
 void Init() {
   out = nullptr;
   opened = false;
+  room = 0;
   level = 0;
   used = 0;
 }
@@ -87,6 +93,7 @@ void OpenModule(std::string_view name) {
   Append(path, ".mod");
   FileIO::OpenReplacement(out, path.View());  // renamed over the path by Close
   opened = FileIO::Okay;
+  room = opened ? BlockSize : 0;
   level = 0;
   used = 0;
   if (opened) {
@@ -101,15 +108,15 @@ void Close() {
     FileIO::Close(out);
   }
   opened = false;
+  room = 0;
 }
 
 // Most texts are a few bytes (a piece, a name, a number): they are copied here
 // in two moves of a fixed size that overlap in the middle, which is cheaper
 // than a call of memcpy. Both moves stay inside s and inside the room checked.
 void Emit(std::string_view s) {
-  if (!opened) return;
   const std::size_t n = s.size();
-  if (n > BlockSize - used) return EmitAfterFlush(s);
+  if (n > room - used) return EmitAfterFlush(s);
   char* to = block + used;
   const char* from = s.data();
   used += n;
@@ -131,8 +138,7 @@ void Emit(std::string_view s) {
 // All PadSize bytes are copied in one move; those beyond n lie behind the
 // text (used counts n) and are overwritten or never handed to out.
 void EmitPadded(const char* s, std::size_t n) {
-  if (!opened) return;
-  if (n > BlockSize - used) return EmitAfterFlush({s, n});
+  if (n > room - used) return EmitAfterFlush({s, n});
   std::memcpy(block + used, s, PadSize);
   used += n;
 }

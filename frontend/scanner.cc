@@ -46,6 +46,7 @@ enum : unsigned char {
 struct ClassTable {
   unsigned char cls[256];
   signed char single[256];  // the token code of a Single character and of "("
+  bool inName[256];         // a letter or digit: the name loop tests this alone
 };
 
 constexpr ClassTable BuildClasses() {
@@ -58,6 +59,7 @@ constexpr ClassTable BuildClasses() {
   for (int c = 'A'; c <= 'Z'; ++c) t.cls[c] = Letter;
   for (int c = 'a'; c <= 'z'; ++c) t.cls[c] = Letter;
   for (int c = '0'; c <= '9'; ++c) t.cls[c] = Digit;
+  for (int c = 0; c < 256; ++c) t.inName[c] = t.cls[c] == Letter || t.cls[c] == Digit;
   t.cls[0] = End;
   t.cls[26] = End;
   constexpr struct {
@@ -80,7 +82,6 @@ constexpr ClassTable BuildClasses() {
 constexpr ClassTable classes = BuildClasses();
 
 inline unsigned char ClassOf(std::int32_t p) { return classes.cls[static_cast<unsigned char>(buf[p])]; }
-inline bool IsLetterOrDigit(unsigned char cls) { return cls == Letter || cls == Digit; }
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsHexLetter(unsigned char c) { return c >= 'A' && c <= 'F'; }
 
@@ -369,7 +370,7 @@ int Get() {
   const std::int32_t bp0 = bp;
   if (cls == Letter) {  // half the tokens: tested before the others
     do ++bp;
-    while (IsLetterOrDigit(ClassOf(bp)));
+    while (classes.inName[static_cast<unsigned char>(buf[bp])]);
     ahead.len = bp - bp0;
     return CheckLiteral(bp0);
   }

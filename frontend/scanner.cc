@@ -47,6 +47,7 @@ struct ClassTable {
   unsigned char cls[256];
   signed char single[256];  // the token code of a Single character and of "("
   bool inName[256];         // a letter or digit: the name loop tests this alone
+  bool blank[256];          // of the class Blank: the blank loop tests this alone
 };
 
 constexpr ClassTable BuildClasses() {
@@ -59,7 +60,6 @@ constexpr ClassTable BuildClasses() {
   for (int c = 'A'; c <= 'Z'; ++c) t.cls[c] = Letter;
   for (int c = 'a'; c <= 'z'; ++c) t.cls[c] = Letter;
   for (int c = '0'; c <= '9'; ++c) t.cls[c] = Digit;
-  for (int c = 0; c < 256; ++c) t.inName[c] = t.cls[c] == Letter || t.cls[c] == Digit;
   t.cls[0] = End;
   t.cls[26] = End;
   constexpr struct {
@@ -76,6 +76,10 @@ constexpr ClassTable BuildClasses() {
     t.single[static_cast<unsigned char>(s.c)] = static_cast<signed char>(s.code);
   }
   t.cls[static_cast<unsigned char>('(')] = Paren;
+  for (int c = 0; c < 256; ++c) {
+    t.inName[c] = t.cls[c] == Letter || t.cls[c] == Digit;
+    t.blank[c] = t.cls[c] == Blank;
+  }
   return t;
 }
 
@@ -354,7 +358,8 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
 int Get() {
   unsigned char cls;
   for (;;) {
-    while ((cls = ClassOf(bp)) == Blank) ++bp;
+    while (classes.blank[static_cast<unsigned char>(buf[bp])]) ++bp;
+    cls = ClassOf(bp);
     if (cls == LineEnd) {
       PassCh();
     } else if (cls == Paren && buf[bp + 1] == '*') {

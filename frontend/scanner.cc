@@ -1,5 +1,9 @@
 #include "frontend/scanner.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "frontend/tokens.h"
 
 namespace Scanner {
@@ -10,8 +14,10 @@ Token last{}, ahead{};
 namespace {
 
 // The source blocks, in file order, and one NUL behind the last byte loaded:
-// the scanning loops stop on it without testing the position.
-char buf[MaxSource + 1];
+// the scanning loops stop on it without testing the position. Behind that,
+// room for a word read at a name's first byte (see CheckLiteral).
+constexpr std::size_t Word = 8;
+char buf[MaxSource + Word];
 std::int32_t inputLen = 0;
 bool loaded = false;
 
@@ -137,16 +143,33 @@ constexpr std::size_t KwHash(unsigned char first, unsigned char last, std::size_
   return (first * 3u + last * 5u + n) % KwSlots;
 }
 
+// A keyword is compared as one word: the Word bytes at a name, as they lie in
+// memory, masked to the name's length, against the keyword's spelling padded
+// with NULs. Both are made by the same bit_cast of bytes, so the byte order of
+// the machine does not matter, and a keyword shorter or longer than the name
+// differs from it in a byte the mask keeps.
+using WordBytes = std::array<unsigned char, Word>;
+
 struct KeywordTable {
-  signed char code[KwSlots];  // a keyword's token code, -1 for a free slot
+  signed char code[KwSlots];     // a keyword's token code, -1 for a free slot
+  std::uint64_t word[Tok::Count];  // a keyword's spelling as a word, NUL-padded
+  std::uint64_t mask[Word];        // mask[n] keeps the first n bytes of a word
 };
 
 constexpr KeywordTable BuildKeywords() {
   KeywordTable t{};
   for (auto& c : t.code) c = -1;
+  for (std::size_t n = 0; n < Word; ++n) {
+    WordBytes m{};
+    for (std::size_t i = 0; i < n; ++i) m[i] = 0xFF;
+    t.mask[n] = std::bit_cast<std::uint64_t>(m);
+  }
   for (int c = 0; c < Tok::Count; ++c) {
     if (!Tok::IsKeyword(c)) continue;
     std::string_view k = Tok::spelling[c];
+    WordBytes w{};
+    for (std::size_t i = 0; i < k.size(); ++i) w[i] = static_cast<unsigned char>(k[i]);
+    t.word[c] = std::bit_cast<std::uint64_t>(w);
     std::size_t h = KwHash(static_cast<unsigned char>(k.front()), static_cast<unsigned char>(k.back()), k.size());
     while (t.code[h] != -1) h = (h + 1) % KwSlots;
     t.code[h] = static_cast<signed char>(c);
@@ -164,13 +187,7 @@ constexpr bool LengthsFit() {
   return true;
 }
 static_assert(LengthsFit(), "KwMinLen and KwMaxLen must bound every keyword");
-
-// The n characters at a and b are the same (n is at most KwMaxLen: a loop is cheaper than a call).
-inline bool Same(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
+static_assert(KwMaxLen < static_cast<std::int32_t>(Word), "a keyword and its mask fit in a word");
 
 // The identifier just scanned (bp0, ahead.len) is a keyword or stays an identifier.
 // Its characters are letters and digits, so the buffer holds them as scanned.
@@ -180,10 +197,12 @@ int CheckLiteral(std::int32_t bp0) {
   const char* text = buf + bp0;
   if (text[0] > 'Z' || ahead.len < KwMinLen || ahead.len > KwMaxLen) return Tok::ident;
   auto n = static_cast<std::size_t>(ahead.len);
+  std::uint64_t name;
+  std::memcpy(&name, text, Word);  // the room behind the source covers a name at its end
+  name &= keywords.mask[n];
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {
-    std::string_view k = Tok::spelling[keywords.code[h]];
-    if (k.size() == n && Same(k.data(), text, n)) return keywords.code[h];
+    if (keywords.word[keywords.code[h]] == name) return keywords.code[h];
   }
   return Tok::ident;
 }

@@ -219,7 +219,8 @@ TEST(Scanner, EverySpellingOfTheTokenList) {
     ++keywords;
     std::string lower = spelt;
     for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q"}) {
+    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q",
+                                     spelt.substr(0, spelt.size() - 1)}) {
       SCOPED_TRACE(other);
       EXPECT_EQ(Scan(other).front().code, T::ident);
     }
@@ -290,6 +291,27 @@ TEST(Scanner, SourceOneByteIntoTheSecondBlock) {
   EXPECT_EQ(Scanner::InputLen(), 16385);
   EXPECT_EQ(Next(), (Token{T::ident, 1, 16386, 16384, 1}));
   EXPECT_EQ(Next(), (Token{T::eof, 1, 16387, 16385, 0}));
+}
+
+// A name is compared with the keywords as a word read at its first byte: at
+// the end of a source of the greatest size, that word reaches behind the source.
+TEST(Scanner, NameAtTheEndOfAFullSource) {
+  const struct {
+    std::string_view last;
+    int code;
+  } cases[] = {{"END", T::end}, {"ENDX", T::ident}, {"UNTIL", T::until}, {"E", T::ident}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    std::string src(static_cast<std::size_t>(Scanner::MaxSource) - c.last.size(), ' ');
+    src += c.last;
+    Source s(src);
+    ASSERT_TRUE(s.Opened());
+    ASSERT_EQ(Scanner::InputLen(), Scanner::MaxSource);
+    auto pos = static_cast<std::int32_t>(src.size() - c.last.size());
+    auto len = static_cast<std::int32_t>(c.last.size());
+    EXPECT_EQ(Next(), (Token{c.code, 1, pos + 2, pos, len}));
+    EXPECT_EQ(Next().code, T::eof);
+  }
 }
 
 TEST(Scanner, TextsAreCutToTheirBuffer) {

@@ -16,7 +16,9 @@ namespace {
 using Parser::Piece;
 
 // The layout of a piece: [dedent] [break] text [indent] [break].
-enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8 };
+// ApartAfterPoint: a blank first when the text written last is a literal
+// ending in "." (see Regenerate::Put).
+enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8, ApartAfterPoint = 16 };
 
 struct Layout {
   char text[Writer::PadSize];  // padded, so the writer copies it in one move
@@ -49,7 +51,7 @@ constexpr Layout layout[] = {
     /* Comma      */ {", ", 0},
     /* Dot        */ {".", 0},
     /* LBrack     */ {"[", 0},
-    /* Range      */ {"..", 0},
+    /* Range      */ {"..", ApartAfterPoint},
     /* RBrack     */ {"]", 0},
     /* LParen     */ {"(", 0},
     /* RParen     */ {")", 0},
@@ -131,13 +133,16 @@ class Regenerate final : public Parser::SourceText {
   void CloseModule() override { Writer::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
-    // A real such as 1. directly before ".." would scan as 1 and "..." when
-    // read again; a blank keeps the two tokens apart.
-    bool apart = p == Piece::Range && pointEnd;
-    pointEnd = false;
     // Most pieces are their text alone: that case is one call of the writer
     // at the end, so Put keeps no registers of its own for it.
-    if (l.steps == 0 && !apart) return Writer::EmitPadded(l.text, l.len);
+    if (l.steps == 0) {
+      pointEnd = false;
+      return Writer::EmitPadded(l.text, l.len);
+    }
+    // A real such as 1. directly before ".." would scan as 1 and "..." when
+    // read again; a blank keeps the two tokens apart.
+    bool apart = (l.steps & ApartAfterPoint) && pointEnd;
+    pointEnd = false;
     PutSteps(l, apart);
   }
   // The writer's call comes last here too.

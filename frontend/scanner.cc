@@ -145,9 +145,10 @@ constexpr std::size_t KwHash(unsigned char first, unsigned char last, std::size_
 
 // A keyword is compared as one word: the Word bytes at a name, as they lie in
 // memory, masked to the name's length, against the keyword's spelling padded
-// with NULs. Both are made by the same bit_cast of bytes, so the byte order of
-// the machine does not matter, and a keyword shorter or longer than the name
-// differs from it in a byte the mask keeps.
+// with NULs. Both are words of bytes in memory order (the same bit_cast), so
+// the byte order of the machine does not matter. A keyword shorter than the
+// name has a NUL where the name has a letter or digit, and a longer one a
+// letter where the masked name has a NUL: only the same spelling is equal.
 using WordBytes = std::array<unsigned char, Word>;
 
 struct KeywordTable {

@@ -295,17 +295,15 @@ void GetIdent(Ident& name) {
   sink->Name(LexSpelling());
 }
 
-// An identifier token holds letters and digits only, as the source has them:
-// its spelling cut as an Ident cuts it is what ReadIdent would copy.
-std::string_view GetName(Ident& store) {
-  if (sym != Tok::ident) {
-    GetIdent(store);
-    return store.View();
-  }
-  Get();
+// ReadIdent copies the spelling of the token accepted last cut as an Ident
+// cuts it, and stops at a NUL or the byte 26; no token holds either (every
+// scanning loop ends on them). So that spelling, cut to an Ident's length, is
+// the text ReadIdent copies, whether the identifier was read or is missing.
+std::string_view GetName() {
+  Expect(Tok::ident);
   std::string_view spelling = LexSpelling();
   sink->Name(spelling);
-  return spelling.substr(0, sizeof store.s - 1);
+  return spelling.substr(0, sizeof(Ident::s) - 1);
 }
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .

@@ -9,7 +9,9 @@ namespace Parser {
 namespace {
 
 void SimExpr(TypeHandle& t, Value& x);
+void MoreTerms(TypeHandle& t, Value& x);
 void Term(TypeHandle& t, Value& x);
+void MoreFactors(TypeHandle& t, Value& x);
 void Fact(TypeHandle& t, Value& x);
 
 // Each operator token with the token that names its operator and its piece of
@@ -77,6 +79,12 @@ void SimExpr(TypeHandle& t, Value& x) {
   }
   Term(t, x);
   if (negate) tr->Negate(t, x);
+  if (IsAddOp(sym)) MoreTerms(t, x);
+}
+
+// The { AddOp Term } of SimExpr. Most expressions have none: kept apart, it
+// leaves SimExpr without a frame for the right operand.
+[[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
     int a = Operator(addOps, 69);
     TypeHandle u;
@@ -93,6 +101,11 @@ void SimExpr(TypeHandle& t, Value& x) {
 // Term = Fact { MulOp Fact } .
 void Term(TypeHandle& t, Value& x) {
   Fact(t, x);
+  if (mulOperators.Has(sym)) MoreFactors(t, x);
+}
+
+// The { MulOp Fact } of Term, kept apart as MoreTerms is.
+[[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
     TypeHandle u;
@@ -136,69 +149,88 @@ void SetLit(TypeHandle& t) {
   Take(Tok::rbrace, Piece::RBrace);
 }
 
+// Fact's alternatives each have a procedure of their own, so that Fact, which
+// is entered for every operand, keeps no frame: its frame would hold the
+// locals of all of them.
+
+// integer | real | string
+[[gnu::noinline]] void LiteralFact(TypeHandle& t, Value& x) {
+  int kind = sym;
+  Get();
+  if (kind == Tok::number) {
+    t = SymTab::IntType();
+  } else if (kind == Tok::real) {
+    t = SymTab::RealType();
+  } else {
+    // A string of at most one character between its quotes is a CHAR.
+    LiteralText text;
+    LexString(text.Span());
+    t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
+  }
+  // Text and translation get the whole spelling: a long literal keeps its
+  // text and its value.
+  std::string_view spelling = LexSpelling();
+  sink->Literal(spelling);
+  if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
+}
+
+// Design
+[[gnu::noinline]] void DesignFact(TypeHandle& t, Value& x) {
+  std::int32_t kind;
+  std::string_view name;
+  bool selector;
+  Design(t, kind, x, name, selector);
+}
+
+// "(" Expr ")"
+[[gnu::noinline]] void ParenFact(TypeHandle& t, Value& x) {
+  Pass(Piece::LParen);
+  Expr(t, x);
+  Take(Tok::rparen, Piece::RParen);
+}
+
+// ( "NOT" | "~" ) Fact
+[[gnu::noinline]] void NotFact(TypeHandle& t, Value& x) {
+  sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
+  Get();
+  TypeHandle u;
+  Value y;
+  Fact(u, y);
+  if (SymTab::BoolCheck(u)) {
+    t = SymTab::BoolType();
+  } else {
+    SemError(212);
+    t = -1;
+  }
+  tr->Not(t, y, x);
+}
+
+// SetLit
+[[gnu::noinline]] void SetFact(TypeHandle& t, Value& x) {
+  SetLit(t);
+  if (int e = tr->SetLiteral(x)) SemError(e);
+}
+
+// No factor: the syntax error and no value.
+[[gnu::noinline]] void NoFact(TypeHandle& t, Value& x) {
+  SynError(68);
+  t = -1;
+  tr->NoValue(x);
+}
+
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
 void Fact(TypeHandle& t, Value& x) {
   StackGuard::Check();
   switch (sym) {
     case Tok::number:
     case Tok::real:
-    case Tok::string: {
-      int kind = sym;
-      Get();
-      if (kind == Tok::number) {
-        t = SymTab::IntType();
-      } else if (kind == Tok::real) {
-        t = SymTab::RealType();
-      } else {
-        // A string of at most one character between its quotes is a CHAR.
-        LiteralText text;
-        LexString(text.Span());
-        t = SymTab::StrLen(text.s) <= 3 ? SymTab::CharType() : SymTab::NewStr();
-      }
-      // Text and translation get the whole spelling: a long literal keeps its
-      // text and its value.
-      std::string_view spelling = LexSpelling();
-      sink->Literal(spelling);
-      if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
-      break;
-    }
-    case Tok::ident: {
-      std::int32_t kind;
-      Ident store;
-      std::string_view name;
-      bool selector;
-      Design(t, kind, x, store, name, selector);
-      break;
-    }
-    case Tok::lparen:
-      Pass(Piece::LParen);
-      Expr(t, x);
-      Take(Tok::rparen, Piece::RParen);
-      break;
+    case Tok::string: return LiteralFact(t, x);
+    case Tok::ident: return DesignFact(t, x);
+    case Tok::lparen: return ParenFact(t, x);
     case Tok::notKw:
-    case Tok::tilde: {
-      sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
-      Get();
-      TypeHandle u;
-      Value y;
-      Fact(u, y);
-      if (SymTab::BoolCheck(u)) {
-        t = SymTab::BoolType();
-      } else {
-        SemError(212);
-        t = -1;
-      }
-      tr->Not(t, y, x);
-      break;
-    }
-    case Tok::lbrace:
-      SetLit(t);
-      if (int e = tr->SetLiteral(x)) SemError(e);
-      break;
-    default:
-      SynError(68);
-      t = -1;
-      tr->NoValue(x);
+    case Tok::tilde: return NotFact(t, x);
+    case Tok::lbrace: return SetFact(t, x);
+    default: return NoFact(t, x);
   }
 }
 
@@ -229,8 +261,8 @@ void Expr(TypeHandle& t, Value& x) {
 void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector) {
-  name = GetName(store);
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector) {
+  name = GetName();
   selector = false;
   std::int32_t row = SymTab::Find(name);
   bool found = row >= 0;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "frontend/actions.h"
+#include "frontend/scanner.h"
 #include "frontend/tokens.h"
 
 namespace Parser {
@@ -13,9 +14,14 @@ namespace Parser {
 extern int sym;         ///< the look-ahead token
 extern SourceText* sink;  ///< the running compiler's text of the module
 extern Translation* tr;   ///< the running compiler's translation
+extern std::uint32_t errDist;  ///< tokens read since the last error
 
-/// Accepts the look-ahead and reads the next token.
-void Get();
+/// Accepts the look-ahead and reads the next token. Inline: it is done for
+/// every token.
+inline void Get() {
+  sym = Scanner::Get();
+  ++errDist;
+}
 /// Accepts token t, or reports it missing and goes on as if it were there.
 void Expect(int t);
 /// Accepts the look-ahead and hands its piece to the text.
@@ -29,8 +35,12 @@ class TokenSet {
   constexpr TokenSet(std::initializer_list<int> codes) {
     for (int t : codes) words[t / 64] |= std::uint64_t{1} << (t % 64);
   }
-  /// t is in the set.
-  constexpr bool Has(int t) const { return (words[t / 64] >> (t % 64)) & 1u; }
+  /// t is in the set; t is a token code, never negative. The division is done
+  /// unsigned, which is a shift.
+  constexpr bool Has(int t) const {
+    auto u = static_cast<unsigned>(t);
+    return (words[u / 64] >> (u % 64)) & 1u;
+  }
 
  private:
   static_assert(Tok::Count <= 128, "a token set holds codes 0 to 127");
@@ -55,17 +65,16 @@ void Module();
 void ReadIdent(Ident& name);
 /// ReadIdent, then hands the identifier's whole spelling to the text.
 void GetIdent(Ident& name);
-/// GetIdent, but the text read is returned as a view: of the source where the
-/// token is an identifier (the source stays loaded through the parse), else of
-/// its copy in store. Either way it is the text ReadIdent would have stored.
-std::string_view GetName(Ident& store);
+/// GetIdent, but the text read is returned as a view of the source (which
+/// stays loaded through the parse): the text ReadIdent would have stored.
+std::string_view GetName();
 void Type(TypeHandle& t);
 
 // Expressions and designators.
 void Expr(TypeHandle& t, Value& x);
 void ConstExpr(TypeHandle& t, Value& x);
-/// name: the designator's first identifier, read with GetName into store.
-void Design(TypeHandle& t, std::int32_t& kind, Value& x, Ident& store, std::string_view& name, bool& selector);
+/// name: the designator's first identifier, read with GetName.
+void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector);
 
 // Statements.
 void StatSeq();

@@ -12,18 +12,9 @@ int sym = Tok::eof;
 SourceText* sink = nullptr;
 Translation* tr = nullptr;
 
-namespace {
-
-std::uint32_t errDist = 2;  // tokens read since the last error
-
-}  // namespace
+std::uint32_t errDist = 2;
 
 void Init() { errDist = 2; }
-
-void Get() {
-  sym = Scanner::Get();
-  ++errDist;
-}
 
 void Expect(int t) {
   if (sym == t)
@@ -43,17 +34,16 @@ void Take(int t, Piece p) {
 }
 
 void SynError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::nextLine, Scanner::nextCol);
+  if (errDist >= 2) Errors::Mark(n, Scanner::ahead.line, Scanner::ahead.col);
   errDist = 0;
 }
 
 void SemError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::line, Scanner::col);
+  if (errDist >= 2) Errors::Mark(n, Scanner::last.line, Scanner::last.col);
   errDist = 0;
 }
 
-void LexString(std::span<char> s) { Scanner::GetString(Scanner::pos, Scanner::len, s); }
-std::string_view LexSpelling() { return Scanner::Slice(Scanner::pos, Scanner::len); }
+void LexString(std::span<char> s) { Scanner::GetString(Scanner::last.pos, Scanner::last.len, s); }
 
 void Parse(SourceText& text, Translation& translation) {
   sink = &text;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frontend/actions.h"
+#include "frontend/scanner.h"
 
 namespace Parser {
 
@@ -27,6 +28,6 @@ void SemError(int n);
 void LexString(std::span<char> s);
 /// The whole spelling of the token accepted last, however long, as it stands
 /// in the loaded source.
-std::string_view LexSpelling();
+inline std::string_view LexSpelling() { return Scanner::Spelling(); }
 
 }  // namespace Parser

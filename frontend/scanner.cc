@@ -1,18 +1,23 @@
 #include "frontend/scanner.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "frontend/tokens.h"
 
 namespace Scanner {
 
 FileIO::File src = nullptr;
-std::int32_t pos = 0, len = 0, col = 0, line = 0;
-std::int32_t nextPos = 0, nextLen = 0, nextCol = 0, nextLine = 0;
+Token last{}, ahead{};
 
 namespace {
 
 // The source blocks, in file order, and one NUL behind the last byte loaded:
-// the scanning loops stop on it without testing the position.
-char buf[MaxSource + 1];
+// the scanning loops stop on it without testing the position. Behind that,
+// room for a word read at a name's first byte (see CheckLiteral).
+constexpr std::size_t Word = 8;
+char buf[MaxSource + Word];
 std::int32_t inputLen = 0;
 bool loaded = false;
 
@@ -47,6 +52,8 @@ enum : unsigned char {
 struct ClassTable {
   unsigned char cls[256];
   signed char single[256];  // the token code of a Single character and of "("
+  bool inName[256];         // a letter or digit: the name loop tests this alone
+  bool blank[256];          // of the class Blank: the blank loop tests this alone
 };
 
 constexpr ClassTable BuildClasses() {
@@ -75,13 +82,16 @@ constexpr ClassTable BuildClasses() {
     t.single[static_cast<unsigned char>(s.c)] = static_cast<signed char>(s.code);
   }
   t.cls[static_cast<unsigned char>('(')] = Paren;
+  for (int c = 0; c < 256; ++c) {
+    t.inName[c] = t.cls[c] == Letter || t.cls[c] == Digit;
+    t.blank[c] = t.cls[c] == Blank;
+  }
   return t;
 }
 
 constexpr ClassTable classes = BuildClasses();
 
 inline unsigned char ClassOf(std::int32_t p) { return classes.cls[static_cast<unsigned char>(buf[p])]; }
-inline bool IsLetterOrDigit(unsigned char cls) { return cls == Letter || cls == Digit; }
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsHexLetter(unsigned char c) { return c >= 'A' && c <= 'F'; }
 
@@ -133,16 +143,34 @@ constexpr std::size_t KwHash(unsigned char first, unsigned char last, std::size_
   return (first * 3u + last * 5u + n) % KwSlots;
 }
 
+// A keyword is compared as one word: the Word bytes at a name, as they lie in
+// memory, masked to the name's length, against the keyword's spelling padded
+// with NULs. Both are words of bytes in memory order (the same bit_cast), so
+// the byte order of the machine does not matter. A keyword shorter than the
+// name has a NUL where the name has a letter or digit, and a longer one a
+// letter where the masked name has a NUL: only the same spelling is equal.
+using WordBytes = std::array<unsigned char, Word>;
+
 struct KeywordTable {
-  signed char code[KwSlots];  // a keyword's token code, -1 for a free slot
+  signed char code[KwSlots];     // a keyword's token code, -1 for a free slot
+  std::uint64_t word[Tok::Count];  // a keyword's spelling as a word, NUL-padded
+  std::uint64_t mask[Word];        // mask[n] keeps the first n bytes of a word
 };
 
 constexpr KeywordTable BuildKeywords() {
   KeywordTable t{};
   for (auto& c : t.code) c = -1;
+  for (std::size_t n = 0; n < Word; ++n) {
+    WordBytes m{};
+    for (std::size_t i = 0; i < n; ++i) m[i] = 0xFF;
+    t.mask[n] = std::bit_cast<std::uint64_t>(m);
+  }
   for (int c = 0; c < Tok::Count; ++c) {
     if (!Tok::IsKeyword(c)) continue;
     std::string_view k = Tok::spelling[c];
+    WordBytes w{};
+    for (std::size_t i = 0; i < k.size(); ++i) w[i] = static_cast<unsigned char>(k[i]);
+    t.word[c] = std::bit_cast<std::uint64_t>(w);
     std::size_t h = KwHash(static_cast<unsigned char>(k.front()), static_cast<unsigned char>(k.back()), k.size());
     while (t.code[h] != -1) h = (h + 1) % KwSlots;
     t.code[h] = static_cast<signed char>(c);
@@ -160,34 +188,30 @@ constexpr bool LengthsFit() {
   return true;
 }
 static_assert(LengthsFit(), "KwMinLen and KwMaxLen must bound every keyword");
+static_assert(KwMaxLen < static_cast<std::int32_t>(Word), "a keyword and its mask fit in a word");
 
-// The n characters at a and b are the same (n is at most KwMaxLen: a loop is cheaper than a call).
-inline bool Same(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// The identifier just scanned (bp0, nextLen) is a keyword or stays an identifier.
+// The identifier just scanned (bp0, ahead.len) is a keyword or stays an identifier.
 // Its characters are letters and digits, so the buffer holds them as scanned.
 // Every keyword starts with a capital, so a name that starts with a small
 // letter needs no search.
 int CheckLiteral(std::int32_t bp0) {
   const char* text = buf + bp0;
-  if (nextLen < KwMinLen || nextLen > KwMaxLen || text[0] > 'Z') return Tok::ident;
-  auto n = static_cast<std::size_t>(nextLen);
+  if (text[0] > 'Z' || ahead.len < KwMinLen || ahead.len > KwMaxLen) return Tok::ident;
+  auto n = static_cast<std::size_t>(ahead.len);
+  std::uint64_t name;
+  std::memcpy(&name, text, Word);  // the room behind the source covers a name at its end
+  name &= keywords.mask[n];
   for (std::size_t h = KwHash(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[n - 1]), n);
        keywords.code[h] != -1; h = (h + 1) % KwSlots) {
-    std::string_view k = Tok::spelling[keywords.code[h]];
-    if (k.size() == n && Same(k.data(), text, n)) return keywords.code[h];
+    if (keywords.word[keywords.code[h]] == name) return keywords.code[h];
   }
   return Tok::ident;
 }
 
 // Numbers, strings, the symbols of one or two characters and illegal
-// characters: a state machine that reads one character per step as ch. Kept
-// out of Get so that the common tokens pay nothing for it.
-[[gnu::noinline]] int Rest() {
+// characters: a state machine that reads one character per step as ch and
+// leaves bp behind the token.
+int Machine() {
   unsigned char ch = Ch(bp);
   int state = 42;  // an illegal character
   if (IsDigit(ch)) {
@@ -204,10 +228,8 @@ int CheckLiteral(std::int32_t bp0) {
     }
   }
   std::int32_t apx = 0;  // characters read beyond a possible end of a number
-  nextLen = 0;
   for (;;) {
     ch = Ch(++bp);
-    ++nextLen;
     switch (state) {
       case 2:
         if (IsDigit(ch) || IsHexLetter(ch)) break;
@@ -216,7 +238,6 @@ int CheckLiteral(std::int32_t bp0) {
       case 3:
         // Digits followed by "..": the number ends before the first dot.
         bp -= apx;
-        nextLen -= apx;
         return Tok::number;
       case 4:
         return Tok::number;
@@ -279,7 +300,18 @@ int CheckLiteral(std::int32_t bp0) {
   }
 }
 
+// The tokens of the state machine, kept out of Get so that the common tokens
+// pay nothing for it. A token's length is what the machine stepped over.
+[[gnu::noinline]] int Rest() {
+  const std::int32_t bp0 = bp;
+  int code = Machine();
+  ahead.len = bp - bp0;
+  return code;
+}
+
 }  // namespace
+
+const char* const text = buf;
 
 void Init() {
   inputLen = 0;
@@ -288,8 +320,7 @@ void Init() {
   curLine = 1;
   lineStart = -2;
   loaded = false;
-  pos = len = col = line = 0;
-  nextPos = nextLen = nextCol = nextLine = 0;
+  last = ahead = Token{};
 }
 
 bool Load() {
@@ -347,7 +378,8 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
 int Get() {
   unsigned char cls;
   for (;;) {
-    while ((cls = ClassOf(bp)) == Blank) ++bp;
+    while (classes.blank[static_cast<unsigned char>(buf[bp])]) ++bp;
+    cls = ClassOf(bp);
     if (cls == LineEnd) {
       PassCh();
     } else if (cls == Paren && buf[bp + 1] == '*') {
@@ -356,20 +388,18 @@ int Get() {
       break;
     }
   }
-  pos = nextPos;
-  col = nextCol;
-  line = nextLine;
-  len = nextLen;
-  nextPos = bp;
-  nextCol = bp - lineStart;
-  nextLine = curLine;
+  last = ahead;  // one copy of the whole record
+  ahead.pos = bp;
+  ahead.col = bp - lineStart;
+  ahead.line = curLine;
   const std::int32_t bp0 = bp;
+  if (cls == Letter) {  // half the tokens: tested before the others
+    do ++bp;
+    while (classes.inName[static_cast<unsigned char>(buf[bp])]);
+    ahead.len = bp - bp0;
+    return CheckLiteral(bp0);
+  }
   switch (cls) {
-    case Letter:
-      do ++bp;
-      while (IsLetterOrDigit(ClassOf(bp)));
-      nextLen = bp - bp0;
-      return CheckLiteral(bp0);
     case Digit: {
       // A decimal number: digits followed by nothing that continues a
       // number (a dot, a hex digit or H). Anything else goes to Rest.
@@ -378,17 +408,24 @@ int Get() {
       unsigned char c = static_cast<unsigned char>(buf[p]);
       if (c == '.' || IsHexLetter(c) || c == 'H') return Rest();
       bp = p;
-      nextLen = p - bp0;
+      ahead.len = p - bp0;
       return Tok::number;
     }
     case Single:
     case Paren:
-      nextLen = 1;
+      ahead.len = 1;
       return classes.single[static_cast<unsigned char>(buf[bp++])];
     case End:
-      nextLen = 0;
+      ahead.len = 0;
       return Tok::eof;  // the end stays where it is
     default:
+      // ":=" stands in nearly every statement: read here, not by the state
+      // machine, which reads the same two characters to the same end.
+      if (buf[bp] == ':' && buf[bp + 1] == '=') {
+        bp += 2;
+        ahead.len = 2;
+        return Tok::becomes;
+      }
       return Rest();
   }
 }

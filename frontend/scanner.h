@@ -18,9 +18,15 @@ constexpr std::int32_t BlockSize = 16384;
 constexpr std::int32_t MaxBlocks = 32;
 constexpr std::int32_t MaxSource = BlockSize * MaxBlocks;
 
+/// Where a token stands: its first byte, its length, and the line and column
+/// of its first byte.
+struct Token {
+  std::int32_t pos, len, col, line;
+};
+
 extern FileIO::File src;  ///< the source, set by the driver
-extern std::int32_t pos, len, col, line;                  ///< token accepted last
-extern std::int32_t nextPos, nextLen, nextCol, nextLine;  ///< look-ahead token
+extern Token last;        ///< the token accepted last
+extern Token ahead;       ///< the look-ahead token
 
 /// Start-up: empty source.
 void Init();
@@ -39,5 +45,12 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s);
 std::int32_t InputLen();
 /// The raw source bytes from p, at most n of them, cut at the end of the source.
 std::string_view Slice(std::int32_t p, std::int32_t n);
+/// The loaded source: InputLen bytes and a NUL, to be read only.
+extern const char* const text;
+/// The raw source bytes of the token accepted last, as Slice(last.pos, last.len)
+/// gives them. A token lies inside the source (0 <= pos, pos + len <= InputLen,
+/// len 0 for the end and before the first token), so Slice's checks are not
+/// needed; it is read for every name and literal, so it is inline.
+inline std::string_view Spelling() { return {text + last.pos, static_cast<std::size_t>(last.len)}; }
 
 }  // namespace Scanner

@@ -82,7 +82,7 @@ class Source {
 // The next token with the scanner's values of the look-ahead token.
 Token Next() {
   int code = Scanner::Get();
-  return {code, Scanner::nextLine, Scanner::nextCol, Scanner::nextPos, Scanner::nextLen};
+  return {code, Scanner::ahead.line, Scanner::ahead.col, Scanner::ahead.pos, Scanner::ahead.len};
 }
 
 // Every token of the source up to and including the end of input.
@@ -219,7 +219,8 @@ TEST(Scanner, EverySpellingOfTheTokenList) {
     ++keywords;
     std::string lower = spelt;
     for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q"}) {
+    for (const std::string& other : {lower, spelt + "X", spelt + "0", spelt.substr(0, spelt.size() - 1) + "Q",
+                                     spelt.substr(0, spelt.size() - 1)}) {
       SCOPED_TRACE(other);
       EXPECT_EQ(Scan(other).front().code, T::ident);
     }
@@ -232,9 +233,9 @@ TEST(Scanner, AcceptedTokenTrailsTheLookAhead) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Scanner::Get(), T::ifKw);
   ASSERT_EQ(Scanner::Get(), T::ident);
-  EXPECT_EQ((Token{T::ifKw, Scanner::line, Scanner::col, Scanner::pos, Scanner::len}), (Token{T::ifKw, 1, 2, 0, 2}));
+  EXPECT_EQ((Token{T::ifKw, Scanner::last.line, Scanner::last.col, Scanner::last.pos, Scanner::last.len}), (Token{T::ifKw, 1, 2, 0, 2}));
   ASSERT_EQ(Scanner::Get(), T::then);
-  EXPECT_EQ((Token{T::ident, Scanner::line, Scanner::col, Scanner::pos, Scanner::len}), (Token{T::ident, 1, 5, 3, 1}));
+  EXPECT_EQ((Token{T::ident, Scanner::last.line, Scanner::last.col, Scanner::last.pos, Scanner::last.len}), (Token{T::ident, 1, 5, 3, 1}));
   EXPECT_EQ(Next(), (Token{T::eof, 2, 7, 11, 0}));
 }
 
@@ -292,6 +293,27 @@ TEST(Scanner, SourceOneByteIntoTheSecondBlock) {
   EXPECT_EQ(Next(), (Token{T::eof, 1, 16387, 16385, 0}));
 }
 
+// A name is compared with the keywords as a word read at its first byte: at
+// the end of a source of the greatest size, that word reaches behind the source.
+TEST(Scanner, NameAtTheEndOfAFullSource) {
+  const struct {
+    std::string_view last;
+    int code;
+  } cases[] = {{"END", T::end}, {"ENDX", T::ident}, {"UNTIL", T::until}, {"E", T::ident}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    std::string src(static_cast<std::size_t>(Scanner::MaxSource) - c.last.size(), ' ');
+    src += c.last;
+    Source s(src);
+    ASSERT_TRUE(s.Opened());
+    ASSERT_EQ(Scanner::InputLen(), Scanner::MaxSource);
+    auto pos = static_cast<std::int32_t>(src.size() - c.last.size());
+    auto len = static_cast<std::int32_t>(c.last.size());
+    EXPECT_EQ(Next(), (Token{c.code, 1, pos + 2, pos, len}));
+    EXPECT_EQ(Next().code, T::eof);
+  }
+}
+
 TEST(Scanner, TextsAreCutToTheirBuffer) {
   std::string name(70, 'n');
   name[62] = 'A';  // the 63rd character, the last one kept
@@ -301,14 +323,14 @@ TEST(Scanner, TextsAreCutToTheirBuffer) {
   ASSERT_TRUE(s.Opened());
   ASSERT_EQ(Next(), (Token{T::ident, 1, 2, 0, 70}));
   char ident[64];
-  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, ident);
+  Scanner::GetString(Scanner::ahead.pos, Scanner::ahead.len, ident);
   EXPECT_EQ(std::string(ident), name.substr(0, 63));
   ASSERT_EQ(Next(), (Token{T::string, 1, 73, 71, 302}));
   char text[256];
-  Scanner::GetString(Scanner::nextPos, Scanner::nextLen, text);
+  Scanner::GetString(Scanner::ahead.pos, Scanner::ahead.len, text);
   EXPECT_EQ(std::string(text), literal.substr(0, 255));
   char small[4];
-  Scanner::GetString(Scanner::nextPos, 2, small);
+  Scanner::GetString(Scanner::ahead.pos, 2, small);
   EXPECT_EQ(std::string(small), "'s");
 }
 

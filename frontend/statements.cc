@@ -24,10 +24,9 @@ void Assign() {
   TypeHandle d;
   std::int32_t k;
   Value x;
-  Ident store;
   std::string_view name;
   bool selector;
-  Design(d, k, x, store, name, selector);
+  Design(d, k, x, name, selector);
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
   Value v;
@@ -205,10 +204,9 @@ void WithStat() {
   TypeHandle t;
   std::int32_t k;
   Value x;
-  Ident store;
   std::string_view name;
   bool selector;
-  Design(t, k, x, store, name, selector);
+  Design(t, k, x, name, selector);
   bool scope = false;
   if (t != -1) {
     scope = SymTab::PushRecord(t);

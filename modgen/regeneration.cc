@@ -16,11 +16,19 @@ namespace {
 using Parser::Piece;
 
 // The layout of a piece: [dedent] [break] text [indent] [break].
-enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8 };
+// ApartAfterPoint: a blank first when the text written last is a literal
+// ending in "." (see Regenerate::Put).
+enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8, ApartAfterPoint = 16 };
 
 struct Layout {
-  std::string_view text;  // its length known here, so no writer call measures it
+  char text[Writer::PadSize];  // padded, so the writer copies it in one move
+  std::uint8_t len;
   std::uint8_t steps;
+
+  consteval Layout(std::string_view t, std::uint8_t s) : text{}, len(static_cast<std::uint8_t>(t.size())), steps(s) {
+    if (t.size() > Writer::PadSize) throw "a layout text is longer than a padded text";
+    for (std::size_t i = 0; i < t.size(); ++i) text[i] = t[i];
+  }
 };
 
 constexpr Layout layout[] = {
@@ -43,7 +51,7 @@ constexpr Layout layout[] = {
     /* Comma      */ {", ", 0},
     /* Dot        */ {".", 0},
     /* LBrack     */ {"[", 0},
-    /* Range      */ {"..", 0},
+    /* Range      */ {"..", ApartAfterPoint},
     /* RBrack     */ {"]", 0},
     /* LParen     */ {"(", 0},
     /* RParen     */ {")", 0},
@@ -105,6 +113,16 @@ constexpr Layout layout[] = {
 static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
               "one layout per piece");
 
+// A piece with its steps, after a blank where it must stand apart.
+[[gnu::noinline]] void PutSteps(const Layout& l, bool apart) {
+  if (apart) Writer::Emit(" ");
+  if (l.steps & DedBefore) Writer::Ded();
+  if (l.steps & BrkBefore) Writer::Brk();
+  Writer::EmitPadded(l.text, l.len);
+  if (l.steps & IndAfter) Writer::Ind();
+  if (l.steps & BrkAfter) Writer::Brk();
+}
+
 class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
@@ -115,23 +133,26 @@ class Regenerate final : public Parser::SourceText {
   void CloseModule() override { Writer::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
+    // Most pieces are their text alone: that case is one call of the writer
+    // at the end, so Put keeps no registers of its own for it.
+    if (l.steps == 0) {
+      pointEnd = false;
+      return Writer::EmitPadded(l.text, l.len);
+    }
     // A real such as 1. directly before ".." would scan as 1 and "..." when
     // read again; a blank keeps the two tokens apart.
-    if (p == Piece::Range && pointEnd) Writer::Emit(" ");
+    bool apart = (l.steps & ApartAfterPoint) && pointEnd;
     pointEnd = false;
-    if (l.steps & DedBefore) Writer::Ded();
-    if (l.steps & BrkBefore) Writer::Brk();
-    Writer::Emit(l.text);
-    if (l.steps & IndAfter) Writer::Ind();
-    if (l.steps & BrkAfter) Writer::Brk();
+    PutSteps(l, apart);
   }
+  // The writer's call comes last here too.
   void Name(std::string_view s) override {
-    Writer::Emit(s);
     pointEnd = false;
+    Writer::Emit(s);
   }
   void Literal(std::string_view text) override {
-    Writer::Emit(text);
     pointEnd = !text.empty() && text.back() == '.';
+    Writer::Emit(text);
   }
 
  private:

@@ -33,8 +33,18 @@ constexpr Blanks blanks;  // the indentation of the deepest level, copied in par
 
 FileIO::File out = nullptr;
 bool opened = false;
+// The block's room: BlockSize while the file is open, 0 while it is not. So
+// while it is not, Emit's one test of the room sends every text but the empty
+// one to EmitAfterFlush, which writes nothing, and Emit needs no test of its own.
+std::size_t room = 0;
 std::int32_t level = 0;
-char block[BlockSize];
+// Behind the block's end, room for the fixed-size copies of a short
+// indentation (see Brk) and of a padded text (see EmitPadded): bytes written
+// there are never handed to out.
+constexpr std::size_t ShortIndent = 16;
+char block[BlockSize + ShortIndent];
+static_assert(ShortIndent <= sizeof blanks.text, "a short indentation is copied from the blanks");
+static_assert(PadSize <= ShortIndent, "a padded text is copied into the room behind the block at worst");
 std::size_t used = 0;  // bytes of block not yet handed to out
 
 // Hands the gathered bytes to out as one block, written as it is (they hold
@@ -44,8 +54,9 @@ void Flush() {
   used = 0;
 }
 
-// Emit's way when the block has no room for s.
+// Emit's way when the block has no room for s, or no file is open.
 [[gnu::noinline]] void EmitAfterFlush(std::string_view s) {
+  if (!opened) return;
   Flush();
   if (s.size() > BlockSize) {  // a text longer than the block goes out by itself
     FileIO::WriteBlock(out, s);
@@ -55,11 +66,22 @@ void Flush() {
   used = s.size();
 }
 
+// to := the n bytes at from, W <= n <= 2W, as the first W bytes and the last W.
+template <std::size_t W>
+inline void CopyFixed(char* to, const char* from, std::size_t n) {
+  char head[W], tail[W];
+  std::memcpy(head, from, W);
+  std::memcpy(tail, from + n - W, W);
+  std::memcpy(to, head, W);
+  std::memcpy(to + n - W, tail, W);
+}
+
 }  // namespace
 
 void Init() {
   out = nullptr;
   opened = false;
+  room = 0;
   level = 0;
   used = 0;
 }
@@ -71,6 +93,7 @@ void OpenModule(std::string_view name) {
   Append(path, ".mod");
   FileIO::OpenReplacement(out, path.View());  // renamed over the path by Close
   opened = FileIO::Okay;
+  room = opened ? BlockSize : 0;
   level = 0;
   used = 0;
   if (opened) {
@@ -85,25 +108,56 @@ void Close() {
     FileIO::Close(out);
   }
   opened = false;
+  room = 0;
 }
 
-// The copy comes last, so the common case is a test and a call of memcpy.
+// Most texts are a few bytes (a piece, a name, a number): they are copied here
+// in two moves of a fixed size that overlap in the middle, which is cheaper
+// than a call of memcpy. Both moves stay inside s and inside the room checked.
 void Emit(std::string_view s) {
-  if (!opened) return;
-  if (s.size() > BlockSize - used) return EmitAfterFlush(s);
-  if (s.empty()) return;  // an empty view may have no data to hand memcpy
+  const std::size_t n = s.size();
+  if (n > room - used) return EmitAfterFlush(s);
   char* to = block + used;
-  used += s.size();
-  std::memcpy(to, s.data(), s.size());
+  const char* from = s.data();
+  used += n;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    CopyFixed<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyFixed<4>(to, from, n);
+  } else if (n > 0) {  // 1 to 3 bytes: the first, the middle and the last
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// All PadSize bytes are copied in one move; those beyond n lie behind the
+// text (used counts n) and are overwritten or never handed to out.
+void EmitPadded(const char* s, std::size_t n) {
+  if (n > room - used) return EmitAfterFlush({s, n});
+  std::memcpy(block + used, s, PadSize);
+  used += n;
 }
 
 void Brk() {
   if (!opened) return;
   std::size_t depth = static_cast<std::size_t>(level < MaxIndent ? level : MaxIndent);
-  if (1 + 2 * depth > BlockSize - used) Flush();
-  block[used++] = '\n';
-  std::memcpy(block + used, blanks.text, 2 * depth);
-  used += 2 * depth;
+  const std::size_t n = 2 * depth;
+  if (1 + n > BlockSize - used) Flush();
+  char* to = block + used;
+  to[0] = '\n';
+  // A short indentation is copied as ShortIndent blanks, a move of fixed size;
+  // the blanks beyond n stay outside the text (used counts n) and fall into the
+  // room behind the block at worst.
+  if (n <= ShortIndent)
+    std::memcpy(to + 1, blanks.text, ShortIndent);
+  else
+    std::memcpy(to + 1, blanks.text, n);
+  used += 1 + n;
 }
 
 void Ind() { ++level; }

@@ -116,9 +116,10 @@ void ReadCard(File f, std::uint32_t& n);
 void WriteText(File f, std::string_view s, std::int32_t w);
 void WriteCard(File f, std::uint32_t n, std::uint32_t w);
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count);
-/// Writes the whole block to f after the bytes waiting in its buffer, straight
-/// from the caller's memory where f is an output file. Refuses the console and
-/// standard error, as WriteBytes.
+/// Writes the whole block to f after the bytes waiting in its buffer (straight
+/// from the caller's memory where f is an output file and FileIO writes
+/// without its writer thread). Refuses the console and standard error, as
+/// WriteBytes.
 void WriteBlock(File f, std::span<const char> block);
 void WriteDate(File f);
 void WriteTime(File f);

@@ -1297,8 +1297,7 @@ TEST_F(ReplaceTest, AFailedWriteIsKeptAndReportedAtClose) {
   FileIO::Open(f, "/dev/full", true);
   ASSERT_TRUE(FileIO::Okay);
   FileIO::WriteString(f, std::string(70000, 'x'));  // one block goes out and fails
-  EXPECT_FALSE(FileIO::Okay);
-  EXPECT_EQ(FileIO::Failure(f), ENOSPC);
+  EXPECT_EQ(FileIO::Failure(f), ENOSPC);            // once it is written
   FileIO::WriteString(f, "more");
   EXPECT_FALSE(FileIO::Okay);
   FileIO::Close(f);

@@ -14,7 +14,7 @@
 
 namespace FileIO {
 
-constexpr std::uint32_t BlockSize = 1 << 16;  ///< an output file's block buffer
+constexpr std::uint32_t BlockSize = 1 << 17;  ///< an output file's block buffer
 
 struct FileRec {
   std::FILE* channel;  // the stream read from, and written to except for the console

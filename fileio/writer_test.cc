@@ -39,6 +39,17 @@ void MakeFile(const std::string& path, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+// The file at path holds exactly want; else where the first difference lies
+// (the texts are too long to print).
+testing::AssertionResult Holds(const std::string& path, const std::string& want) {
+  std::string got = Slurp(path);
+  if (got == want) return testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  return testing::AssertionFailure() << path << " holds " << got.size() << " bytes, not " << want.size()
+                                     << "; they differ from byte " << i;
+}
+
 // n bytes whose letter changes every 1000 bytes, from a letter of its own per
 // seed: a block lost, doubled or out of place shows.
 std::string Pattern(std::size_t n, unsigned seed = 0) {
@@ -196,7 +207,7 @@ TEST_F(WriterTest, PositionAndLengthCountTheBlockInFlight) {
   FileIO::Close(f);
   EXPECT_TRUE(FileIO::Okay);
   text.replace(1, BlockSize + 1, Pattern(BlockSize + 1, 3));
-  EXPECT_EQ(Slurp(Path("p.txt")), text);
+  EXPECT_TRUE(Holds(Path("p.txt"), text));
 }
 
 // Every slot at once, half of them replacements, written in turns with pieces
@@ -218,7 +229,7 @@ TEST_F(WriterTest, EveryFileGetsItsOwnBytesInOrder) {
   for (unsigned i = 0; i < FileIO::MaxFiles; ++i) {
     FileIO::Close(files[i]);
     EXPECT_TRUE(FileIO::Okay);
-    EXPECT_EQ(Slurp(Path("f" + std::to_string(i))), want[i]) << i;
+    EXPECT_TRUE(Holds(Path("f" + std::to_string(i)), want[i]));
   }
   EXPECT_EQ(Entries().size(), FileIO::MaxFiles);
 }
@@ -246,16 +257,24 @@ TEST_F(WriterTest, TwoThreadsWriteTheirOwnFilesAtOnce) {
   EXPECT_TRUE(FileIO::Okay);
   FileIO::Close(b);
   EXPECT_TRUE(FileIO::Okay);
-  EXPECT_EQ(Slurp(Path("a")), wantA);
-  EXPECT_EQ(Slurp(Path("b")), wantB);
+  EXPECT_TRUE(Holds(Path("a"), wantA));
+  EXPECT_TRUE(Holds(Path("b"), wantB));
 }
 
 // What was handed over before the process ends reaches the file, whether the
 // process exits with files open or quits; only QuitExecution writes the rest
 // of the buffers too.
 TEST_F(WriterTest, BlocksHandedOverReachTheFileWhenTheProcessEnds) {
+  // The child runs the test anew rather than forking from a process with a
+  // writer thread, which thread checkers do not follow; it finds the parent's
+  // folder in the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* parent = getenv("FILEIO_WRITER_TEST_DIR");
+  std::string folder = parent != nullptr ? parent : dir;
+  if (parent != nullptr) std::filesystem::remove_all(dir);  // the child's own folder is not used
+  setenv("FILEIO_WRITER_TEST_DIR", folder.c_str(), 1);
   std::string text = Pattern(3 * BlockSize + 5);
-  std::string path = Path("exit.txt");
+  std::string path = folder + "/exit.txt";
   EXPECT_EXIT(
       {
         File f = nullptr;
@@ -264,8 +283,8 @@ TEST_F(WriterTest, BlocksHandedOverReachTheFileWhenTheProcessEnds) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Slurp(path), text.substr(0, 3 * BlockSize));
-  path = Path("quit.txt");
+  EXPECT_TRUE(Holds(path, text.substr(0, 3 * BlockSize)));
+  path = folder + "/quit.txt";
   EXPECT_EXIT(
       {
         File f = nullptr;
@@ -274,7 +293,8 @@ TEST_F(WriterTest, BlocksHandedOverReachTheFileWhenTheProcessEnds) {
         FileIO::QuitExecution();
       },
       ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(Slurp(path), text);
+  EXPECT_TRUE(Holds(path, text));
+  unsetenv("FILEIO_WRITER_TEST_DIR");
 }
 
 }  // namespace

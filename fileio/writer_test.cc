@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,14 @@
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
 #include "fileio/replace.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KIT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KIT_SANITIZED 1
+#endif
+#endif
 
 namespace {
 
@@ -274,17 +283,20 @@ TEST_F(WriterTest, BlocksHandedOverReachTheFileWhenTheProcessEnds) {
   if (parent != nullptr) std::filesystem::remove_all(dir);  // the child's own folder is not used
   setenv("FILEIO_WRITER_TEST_DIR", folder.c_str(), 1);
   std::string text = Pattern(3 * BlockSize + 5);
-  std::string path = folder + "/exit.txt";
+  // Every slot has a block with the writer when the process exits.
   EXPECT_EXIT(
       {
-        File f = nullptr;
-        FileIO::Open(f, path, true);
-        FileIO::WriteString(f, text);
+        for (unsigned i = 0; i < FileIO::MaxFiles; ++i) {
+          File f = nullptr;
+          FileIO::Open(f, folder + "/exit" + std::to_string(i), true);
+          FileIO::WriteString(f, text);
+        }
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_TRUE(Holds(path, text.substr(0, 3 * BlockSize)));
-  path = folder + "/quit.txt";
+  for (unsigned i = 0; i < FileIO::MaxFiles; ++i)
+    EXPECT_TRUE(Holds(folder + "/exit" + std::to_string(i), text.substr(0, 3 * BlockSize)));
+  std::string path = folder + "/quit.txt";
   EXPECT_EXIT(
       {
         File f = nullptr;
@@ -295,6 +307,49 @@ TEST_F(WriterTest, BlocksHandedOverReachTheFileWhenTheProcessEnds) {
       ::testing::ExitedWithCode(255), "");
   EXPECT_TRUE(Holds(path, text));
   unsetenv("FILEIO_WRITER_TEST_DIR");
+}
+
+// Where no thread can be had (here: no address space is left for its stack),
+// output files are written at once, as without the writer thread.
+TEST(WriterFallback, WithoutTheThreadOutputIsWrittenAtOnce) {
+#ifdef KIT_SANITIZED
+  GTEST_SKIP() << "a sanitizer maps address space of its own as it runs";
+#endif
+  // A child run anew, so that no writer thread runs in it yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* parent = getenv("FILEIO_WRITER_FALLBACK_DIR");
+  std::string folder;
+  if (parent != nullptr) {
+    folder = parent;
+  } else {
+    char tmpl[] = "/tmp/fileio_writer.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    folder = tmpl;
+    setenv("FILEIO_WRITER_FALLBACK_DIR", tmpl, 1);
+  }
+  std::string path = folder + "/out", text = Pattern(3 * BlockSize + 5);
+  EXPECT_EXIT(
+      {
+        FileIO::Init();
+        File f = nullptr;
+        FileIO::Open(f, path, true);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit lim;
+        getrlimit(RLIMIT_AS, &lim);
+        lim.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        setrlimit(RLIMIT_AS, &lim);  // no mapping more
+        FileIO::WriteString(f, text);
+        bool atOnce = f != nullptr && !f->inFlight && FileIO::Okay;
+        FileIO::Close(f);
+        std::_Exit(atOnce && FileIO::Okay ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(Holds(path, text));
+  if (parent == nullptr) {
+    std::filesystem::remove_all(folder);
+    unsetenv("FILEIO_WRITER_FALLBACK_DIR");
+  }
 }
 
 }  // namespace

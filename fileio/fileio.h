@@ -4,6 +4,10 @@
 // flag FileIO::Okay, which the caller reads afterwards. Nothing here throws or
 // ends the program, except QuitExecution.
 //
+// Output files are written in whole blocks, by a thread of the library's own
+// where one can be had, while the caller fills the next block: a block that
+// could not be written makes a later write's Okay FALSE, and Close's always.
+//
 // Read-only texts are string views that end at their first NUL (or at their
 // end); written texts are spans over the caller's whole array and are cut to it.
 #pragma once

@@ -1,6 +1,7 @@
-// FileIO: whole blocks written straight from the caller's memory, for a writer
-// that gathers its text in blocks of its own: an output file's buffer would
-// only copy them once more.
+// FileIO: whole blocks for a writer that gathers its text in blocks of its
+// own. Without the writer thread they are written straight from the caller's
+// memory, which an output file's buffer would only copy once more; with it,
+// they are copied to the buffer, whose blocks the writer thread writes.
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
 
@@ -13,11 +14,18 @@ void WriteBlock(File f, std::span<const char> block) {
     Okay = false;
     return;
   }
-  if (!f->ownBuffer || block.empty()) {
-    Okay = block.empty() || PutBlock(f, block.data(), block.size());
+  if (block.empty()) {
+    Okay = true;
     return;
   }
-  // The waiting bytes go first, then the block itself.
+  // The writer thread writes the blocks of the output file's own buffer: the
+  // caller's block is copied there, as it is to be filled again at once. A
+  // block that fits the buffer is copied anyway, since it costs no write.
+  if (!f->ownBuffer || block.size() <= BlockSize - f->used || WriterStart()) {
+    Okay = PutBlock(f, block.data(), block.size());
+    return;
+  }
+  // Without the writer thread: the waiting bytes go first, then the block itself.
   bool ok = Drain(f) && WriteOut(f, block.data(), block.size());
   Okay = ok;
 }

@@ -59,6 +59,8 @@ void Bind(FileRec& r, std::FILE* s, bool newFile) {
   r.ownBuffer = newFile;
   r.error = 0;
   r.used = 0;
+  r.handed = 0;
+  r.buffer = r.blocks[0];
   r.savedChar = '\0';
   r.readAgain = false;
   r.atEof = newFile;
@@ -89,7 +91,7 @@ void Release(FileRec& r) {
 
 bool PutSlow(File f, char ch) {
   if (f->ownBuffer) {
-    if (f->used == sizeof f->buffer && !Drain(f)) return false;
+    if (f->used == BlockSize && !Handoff(f)) return false;
     f->buffer[f->used++] = ch;
     return f->error == 0;
   }
@@ -104,14 +106,14 @@ bool PutSlow(File f, char ch) {
 bool PutBlockSlow(File f, const char* p, std::size_t n) {
   if (f->ownBuffer) {
     for (;;) {
-      std::size_t room = sizeof f->buffer - f->used;
+      std::size_t room = BlockSize - f->used;
       std::size_t k = n < room ? n : room;
       std::memcpy(f->buffer + f->used, p, k);
       f->used += static_cast<std::uint32_t>(k);
       if (k == n) return f->error == 0;
       p += k;
       n -= k;
-      if (!Drain(f)) return false;
+      if (!Handoff(f)) return false;
     }
   }
   std::FILE* s = f->output;
@@ -120,26 +122,58 @@ bool PutBlockSlow(File f, const char* p, std::size_t n) {
   return false;
 }
 
-bool WriteOut(File f, const char* p, std::size_t n) {
+int WriteAll(int fd, const char* p, std::size_t n) {
+  if (fd < 0) return n > 0 ? EBADF : 0;
   std::size_t done = 0;
-  int fd = f->channel != nullptr ? fileno(f->channel) : -1;
-  while (done < n && f->error == 0) {
-    ssize_t k = fd >= 0 ? ::write(fd, p + done, n - done) : -1;
+  while (done < n) {
+    ssize_t k = ::write(fd, p + done, n - done);
     if (k > 0)
       done += static_cast<std::size_t>(k);
-    else if (k < 0 && errno == EINTR)
-      continue;
-    else
-      f->error = k == 0 ? EIO : (fd >= 0 ? errno : EBADF);
+    else if (k == 0)
+      return EIO;
+    else if (errno != EINTR)
+      return errno;
   }
+  return 0;
+}
+
+bool WriteOut(File f, const char* p, std::size_t n) {
+  if (f->error == 0) f->error = WriteAll(f->channel != nullptr ? fileno(f->channel) : -1, p, n);
   return f->error == 0;
+}
+
+void Settle(FileRec& r) {
+  if (!r.inFlight) return;
+  int e = WriterWait(r.slot);
+  r.inFlight = false;
+  if (r.error == 0) r.error = e;
 }
 
 bool Drain(File f) {
   if (!f->ownBuffer) return true;
+  Settle(*f.Rec());
   WriteOut(f, f->buffer, f->used);
   f->used = 0;  // what could not be written is lost: the error says so
   return f->error == 0;
+}
+
+// The block goes to the writer thread only after the one before it is
+// written, so the file sees the same writes in the same order as when each
+// were written at once, and none after the first that failed.
+bool Handoff(File f) {
+  if (f->channel == nullptr || !WriterStart()) return Drain(f);
+  FileRec& r = *f.Rec();
+  Settle(r);
+  if (r.error != 0 || r.used == 0) {
+    r.used = 0;
+    return r.error == 0;
+  }
+  WriterSubmit(r.slot, fileno(r.channel), r.buffer, r.used, r.replacing, r.handed);
+  r.inFlight = true;
+  r.handed += r.used;
+  r.buffer = r.buffer == r.blocks[0] ? r.blocks[1] : r.blocks[0];
+  r.used = 0;
+  return true;
 }
 
 void DrainAll() {
@@ -217,6 +251,7 @@ void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool
   r.error = 0;
   r.ownBuffer = false;
   r.replacing = false;
+  r.inFlight = false;
   r.used = 0;
   r.name[0] = '\0';
 }
@@ -256,6 +291,7 @@ void Init() {
   // A replacement's new file goes with it: the name it was to replace stays.
   for (FileRec& r : fileRecs)
     if (r.valid) {
+      Settle(r);
       std::fclose(r.channel);
       if (r.replacing) unlink(r.temp);
       Release(r);

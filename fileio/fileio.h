@@ -4,6 +4,10 @@
 // flag FileIO::Okay, which the caller reads afterwards. Nothing here throws or
 // ends the program, except QuitExecution.
 //
+// Output files are written in whole blocks, by a thread of the library's own
+// where one can be had, while the caller fills the next block: a block that
+// could not be written makes a later write's Okay FALSE, and Close's always.
+//
 // Read-only texts are string views that end at their first NUL (or at their
 // end); written texts are spans over the caller's whole array and are cut to it.
 #pragma once
@@ -117,9 +121,10 @@ void ReadCard(File f, std::uint32_t& n);
 void WriteText(File f, std::string_view s, std::int32_t w);
 void WriteCard(File f, std::uint32_t n, std::uint32_t w);
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count);
-/// Writes the whole block to f after the bytes waiting in its buffer, straight
-/// from the caller's memory where f is an output file. Refuses the console and
-/// standard error, as WriteBytes.
+/// Writes the whole block to f after the bytes waiting in its buffer (straight
+/// from the caller's memory where f is an output file and FileIO writes
+/// without its writer thread). Refuses the console and standard error, as
+/// WriteBytes.
 void WriteBlock(File f, std::span<const char> block);
 void WriteDate(File f);
 void WriteTime(File f);

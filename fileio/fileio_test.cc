@@ -1329,9 +1329,8 @@ TEST_F(ReplaceTest, AFailedWriteIsKeptAndReportedAtClose) {
   File f = nullptr;
   FileIO::Open(f, "/dev/full", true);
   ASSERT_TRUE(FileIO::Okay);
-  FileIO::WriteString(f, std::string(70000, 'x'));  // one block goes out and fails
-  EXPECT_FALSE(FileIO::Okay);
-  EXPECT_EQ(FileIO::Failure(f), ENOSPC);
+  FileIO::WriteString(f, std::string(FileIO::BlockSize + 4464, 'x'));  // one block goes out and fails
+  EXPECT_EQ(FileIO::Failure(f), ENOSPC);            // once it is written
   FileIO::WriteString(f, "more");
   EXPECT_FALSE(FileIO::Okay);
   FileIO::Close(f);

@@ -131,6 +131,7 @@ void Discard(File& f) {
   }
   FileRec& r = *f.Rec();
   f = nullptr;
+  Settle(r);  // the block being written goes with the new file
   std::fclose(r.channel);
   unlink(r.temp);
   Release(r);
@@ -157,7 +158,11 @@ void Protect(File src) {
 
 unsigned Failures() { return failures; }
 
-int Failure(File f) { return Valid(f) ? f->error : 0; }
+int Failure(File f) {
+  if (!Valid(f)) return 0;
+  Settle(*f.Rec());  // a block being written tells its result
+  return f->error;
+}
 
 void ReportFailure(std::string_view name, int error) { Say(name, std::strerror(error)); }
 

@@ -324,18 +324,15 @@ void Init() {
 }
 
 bool Load() {
-  inputLen = 0;
   loaded = true;
-  for (std::int32_t b = 0; b < MaxBlocks; ++b) {
-    std::uint32_t n = BlockSize;
-    FileIO::ReadBytes(src, std::span<char>(buf + b * BlockSize, BlockSize), n);
-    inputLen += static_cast<std::int32_t>(n);
-    if (n != static_cast<std::uint32_t>(BlockSize)) break;
-  }
+  // All blocks in one read: a source file comes in one or two system calls.
+  std::uint32_t n = MaxSource;
+  FileIO::ReadBytes(src, std::span<char>(buf, MaxSource), n);
+  inputLen = static_cast<std::int32_t>(n);
   buf[inputLen] = '\0';
   if (inputLen < MaxSource) return true;
   char probe[1];
-  std::uint32_t n = 1;
+  n = 1;
   FileIO::ReadBytes(src, probe, n);
   return n == 0;
 }

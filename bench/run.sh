@@ -8,10 +8,13 @@
 # For every size it reports:
 #  - wall time: the median of RUNS runs after three warm-up runs, all of one
 #    size's commands in one hyperfine run; the source throughput in MB/s; the
-#    ratio to the floor. The floor of a compiler is reading the source and
-#    writing a file of the size of the compiler's output: the medians of
-#    `cat SRC` and `cp OUT copy`, added. A C token counter that reads the
-#    source once (tokcount) and `tcc -c` on the C program are timed beside them.
+#    ratio to the I/O floor. The floor is reading the source and writing a
+#    file of the size of the IL: the medians of `cat SRC` and
+#    `cp gen_qbe/Bench.ssa copy`, added; both compilers are held to it.
+#    brenic writes a smaller file than the IL, so its ratio to the floor of
+#    its own output (`cp gen/Bench.mod copy` in place of the IL's copy) is
+#    shown beside it. A C token counter that reads the source once
+#    (tokcount) and `tcc -c` on the C program are timed beside them.
 #  - instructions: the instructions executed by the whole process, counted by
 #    callgrind, per program and per source byte, and the ratio to `tcc -c`'s.
 #    The counts repeat from run to run, busy machine or not.
@@ -89,9 +92,11 @@ for s in "${sizes[@]}"; do
   time_all "$s" cat "cat Bench.mod" cpssa "cp gen_qbe/Bench.ssa floor.ssa" \
     cpmod "cp gen/Bench.mod floor.mod" tok "$bin/tokcount Bench.mod" \
     tolvar "$bin/tolvar Bench.mod" brenic "$bin/brenic Bench.mod" tcc "tcc -c bench.c -o bench.o"
-  # The floors: the source read plus a copy of what the compiler wrote.
+  # The floor: the source read plus a copy of the IL. brenic's own floor: the
+  # source read plus a copy of what brenic wrote.
   med[ftolvar$s]=$(sum "${med[cat$s]}" "${med[cpssa$s]}")
-  med[fbrenic$s]=$(sum "${med[cat$s]}" "${med[cpmod$s]}")
+  med[fbrenic$s]=${med[ftolvar$s]}
+  med[obrenic$s]=$(sum "${med[cat$s]}" "${med[cpmod$s]}")
   ir[tolvar$s]=$(instructions "$bin/tolvar" Bench.mod)
   ir[brenic$s]=$(instructions "$bin/brenic" Bench.mod)
   ir[tcc$s]=$(instructions tcc -c bench.c -o bench.o)
@@ -112,7 +117,7 @@ mark() {  # value condition
 
 echo "Runs per figure: $runs (median wall time), machine: $(nproc) CPUs"
 echo
-echo "Wall time (ratio: median over the floor, goal at most ${goal_floor}x):"
+echo "Wall time (ratio: median over the floor, cat of the source + cp of the IL, goal at most ${goal_floor}x):"
 printf '%-6s %-8s %9s %9s %10s %10s %7s %5s %9s\n' size program median MB/s floor "out bytes" ratio "" "peak RSS"
 for s in "${sizes[@]}"; do
   for c in tolvar brenic; do
@@ -123,6 +128,8 @@ for s in "${sizes[@]}"; do
       "$(mbs "${bytes[$s]}" "${med[$c$s]}")" "${med[f$c$s]}" "$out" \
       "$r" "$(mark "$r" "v <= $goal_floor")" "${rss[$c$s]}"
   done
+  printf '%-6s %-8s %19s %8sms %10s %6sx  (brenic over cat + cp of its own output)\n' "${s}K" brenic "" \
+    "${med[obrenic$s]}" "" "$(div "${med[brenic$s]}" "${med[obrenic$s]}")"
   printf '%-6s %-8s %7sms %9s\n' "${s}K" cat "${med[cat$s]}" "$(mbs "${bytes[$s]}" "${med[cat$s]}")"
   printf '%-6s %-8s %7sms %9s\n' "${s}K" tokcount "${med[tok$s]}" "$(mbs "${bytes[$s]}" "${med[tok$s]}")"
   printf '%-6s %-8s %7sms %9s %26s %9s KiB   (C source: %s bytes)\n' "${s}K" "tcc -c" "${med[tcc$s]}" \
@@ -163,6 +170,8 @@ row "median wall time over the floor" \
   "$(div "${med[tolvar510]}" "${med[ftolvar510]}")" "$(div "${med[brenic510]}" "${med[fbrenic510]}")" \
   "at most $goal_floor" "v <= $goal_floor"
 row "peak RSS in KiB" "${rss[tolvar510]}" "${rss[brenic510]}" "below $goal_rss" "v < $goal_rss"
+echo "  (brenic over the floor of its own output, cat + cp of gen/Bench.mod:" \
+  "$(div "${med[brenic510]}" "${med[obrenic510]}"), not a goal)"
 echo "  (beside them: wall time per byte over 64 KiB's: tolvar $(growth med tolvar)," \
   "brenic $(growth med brenic); instructions: tolvar $(mega "${ir[tolvar510]}")," \
   "brenic $(mega "${ir[brenic510]}"), tcc -c $(mega "${ir[tcc510]}"))"

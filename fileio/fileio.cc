@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "fileio/fileio_internal.h"
 #include "fileio/text.h"
@@ -60,7 +61,7 @@ void Bind(FileRec& r, std::FILE* s, bool newFile) {
   r.error = 0;
   r.used = 0;
   r.handed = 0;
-  r.buffer = r.blocks[0];
+  r.buffer = r.block;
   r.savedChar = '\0';
   r.readAgain = false;
   r.atEof = newFile;
@@ -161,8 +162,10 @@ bool Drain(File f) {
 // written, so the file sees the same writes in the same order as when each
 // were written at once, and none after the first that failed.
 bool Handoff(File f) {
-  if (f->channel == nullptr || !WriterStart()) return Drain(f);
   FileRec& r = *f.Rec();
+  if (r.channel == nullptr || !WriterStart()) return Drain(f);
+  if (r.spare == nullptr) r.spare = new (std::nothrow) char[BlockSize];
+  if (r.spare == nullptr) return Drain(f);
   Settle(r);
   if (r.error != 0 || r.used == 0) {
     r.used = 0;
@@ -171,7 +174,7 @@ bool Handoff(File f) {
   WriterSubmit(r.slot, fileno(r.channel), r.buffer, r.used, r.replacing, r.handed);
   r.inFlight = true;
   r.handed += r.used;
-  r.buffer = r.buffer == r.blocks[0] ? r.blocks[1] : r.blocks[0];
+  r.buffer = r.buffer == r.block ? r.spare : r.block;
   r.used = 0;
   return true;
 }

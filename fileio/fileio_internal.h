@@ -14,7 +14,7 @@
 
 namespace FileIO {
 
-constexpr std::uint32_t BlockSize = 1 << 17;  ///< an output file's block buffer
+constexpr std::uint32_t BlockSize = 1 << 16;  ///< an output file's block buffer
 
 struct FileRec {
   std::FILE* channel;  // the stream read from, and written to except for the console
@@ -35,16 +35,21 @@ struct FileRec {
   // never buffers (it is set unbuffered), so no stdio state is touched. When
   // the writer thread runs, a full block is handed to it and buffer moves to
   // the record's other block, so that filling goes on while the block is
-  // written; at most one block of a record is in flight.
+  // written; at most one block of a record is in flight. The other block is
+  // taken from the heap at the record's first hand-over and kept: the
+  // program's fixed size stays that of one block per record, which counts
+  // under a limit on the address space, and where the heap refuses the block
+  // the record is written at once.
   bool ownBuffer;        // an output file: written through buffer
   bool replacing;        // opened by OpenReplacement: Close renames temp over name
   bool inFlight;         // a block of this record is with the writer thread
   int error;             // errno of the first failed read or write, 0 when none
   std::uint32_t used;    // bytes waiting in buffer
   std::uint64_t handed;  // the file offset that the next block handed over starts at
-  char* buffer;          // the block being filled: one of blocks
+  char* buffer;          // the block being filled: block or spare
   char temp[NameSize + 32];  // a replacement's new file, beside name
-  char blocks[2][BlockSize];  // the output file's two block buffers
+  char* spare;           // the other block, from the heap; nullptr until needed
+  char block[BlockSize];  // the output file's own block
 };
 
 namespace detail {

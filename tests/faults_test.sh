@@ -321,6 +321,20 @@ stack_rows() {
       finish
     done
   done
+  # A small module needs little: under a tight limit it still compiles. The
+  # program's fixed size counts under the limit, so a grown one fails here.
+  for limit in 6000 10000; do
+    begin "a small module under ulimit -v $limit"
+    mkdir -- "$dir/$gendir"
+    put_source "$dir/m.mod"
+    status=0
+    (cd -- "$dir" && ulimit -v "$limit" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+    expect_status 0
+    expect_no_err
+    [ -s "$dir/$gendir/M.$ext" ] || bad "no $gendir/M.$ext"
+    no_temp
+    finish
+  done
 }
 
 if [ "$kind" = greeting ]; then greeting_rows; else compiler_rows; fi

@@ -7,15 +7,12 @@
 #include <string>
 
 #include "fileio/fileio.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+// Whole files, read and written as the scratch folder does.
+constexpr auto Slurp = ScratchFolder::Read;
 
 TEST(FileIOBlocks, BlocksKeepTheirPlaceAmongBufferedOutput) {
   char tmpl[] = "/tmp/fileio_blocks.XXXXXX";

@@ -20,22 +20,16 @@
 #include "fileio/fileio_internal.h"
 #include "fileio/replace.h"
 #include "fileio/text.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
 using FileIO::File;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+// Whole files, read and written as the scratch folder does.
+constexpr auto Slurp = ScratchFolder::Read;
+constexpr auto MakeFile = ScratchFolder::Write;
 
-void MakeFile(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 

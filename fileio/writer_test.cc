@@ -22,6 +22,7 @@
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
 #include "fileio/replace.h"
+#include "tests/scratch_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KIT_SANITIZED 1
@@ -36,17 +37,10 @@ namespace {
 using FileIO::BlockSize;
 using FileIO::File;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+// Whole files, read and written as the scratch folder does.
+constexpr auto Slurp = ScratchFolder::Read;
+constexpr auto MakeFile = ScratchFolder::Write;
 
-void MakeFile(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
 
 // The file at path holds exactly want; else where the first difference lies
 // (the texts are too long to print).

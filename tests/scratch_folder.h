@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 class ScratchFolder {
  public:
@@ -35,6 +36,11 @@ class ScratchFolder {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  /// Makes the file at path hold exactly content.
+  static void Write(const std::string& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
   }
 
  private:

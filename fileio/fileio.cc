@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -283,6 +284,10 @@ void SetArgs(int argc, char** argv) {
 }
 
 void Init() {
+  // A write past a limit on the file size fails (EFBIG) instead of ending the
+  // program with a signal: it is reported, and the new file dropped, like a
+  // full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   CheckRedirection();
   argNext = 1;
   GetTime(Hrs0, Mins0, Secs0, Hsecs0);

@@ -52,7 +52,8 @@ extern char EOFChar;  ///< end of console input, 4 at start-up
 
 /// Hands over the command line; the program entry calls it before Init.
 void SetArgs(int argc, char** argv);
-/// Start-up: standard handles and console, start time, empty slot table.
+/// Start-up: standard handles and console, start time, empty slot table; a
+/// write past a limit on the file size fails instead of raising SIGXFSZ.
 /// May run again (the fuzz targets do): it closes the files the previous run
 /// left open, whose handles are refused from then on.
 void Init();

@@ -165,6 +165,27 @@ compiler_rows() {
   expect_err "standard output: No space left on device"
   finish
 
+  begin "a limit on the file size (ulimit -f)"
+  mkdir -- "$dir/$gendir"
+  put_source "$dir/m.mod"
+  run m.mod
+  cp -- "$dir/m.LST" "$top/prev.lst"
+  cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
+  {
+    printf 'MODULE M;\nVAR x: INTEGER;\nBEGIN\n'
+    for _ in $(seq 2000); do printf '  x := x + 1;\n'; done
+    printf '  x := 0\nEND M.\n'
+  } >"$dir/m.mod"
+  status=0
+  (cd -- "$dir" && ulimit -f 16 && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  expect_status 1
+  expect_err "$gendir/M.$ext: File too large" "m.LST: File too large"
+  [ "$(tail -c 16 -- "$out")" = "Parsed correctly" ] || bad "no verdict"
+  same "$dir/m.LST" "$top/prev.lst"
+  same "$dir/$gendir/M.$ext" "$top/prev.out"
+  no_temp
+  finish
+
   begin "read error on the source"
   run /proc/self/mem
   expect_status 255

@@ -80,6 +80,14 @@ no_temp() {
 source_text=$'MODULE M;\n(* keep me *)\n\nVAR x: INTEGER;\nBEGIN\n  x := 1\nEND M.\n'
 other_text=$'a third file, not to be touched\n'
 put_source() { printf '%s' "$source_text" >"$1"; }
+# A module of 2000 statements, whose outputs are each some tens of KiB.
+put_big_source() {
+  {
+    printf 'MODULE M;\nVAR x: INTEGER;\nBEGIN\n'
+    for _ in $(seq 2000); do printf '  x := x + 1;\n'; done
+    printf '  x := 0\nEND M.\n'
+  } >"$1"
+}
 
 greeting_rows() {
   begin "greeting on /dev/full"
@@ -171,11 +179,7 @@ compiler_rows() {
   run m.mod
   cp -- "$dir/m.LST" "$top/prev.lst"
   cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
-  {
-    printf 'MODULE M;\nVAR x: INTEGER;\nBEGIN\n'
-    for _ in $(seq 2000); do printf '  x := x + 1;\n'; done
-    printf '  x := 0\nEND M.\n'
-  } >"$dir/m.mod"
+  put_big_source "$dir/m.mod"
   status=0
   (cd -- "$dir" && ulimit -f 16 && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
   expect_status 1
@@ -252,11 +256,7 @@ full_disk_rows() {
   cp -- "$dir/m.LST" "$top/prev.lst"
   cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
   # A module whose outputs outgrow the space, then the rest of it filled.
-  {
-    printf 'MODULE M;\nVAR x: INTEGER;\nBEGIN\n'
-    for _ in $(seq 2000); do printf '  x := x + 1;\n'; done
-    printf '  x := 0\nEND M.\n'
-  } >"$dir/m.mod"
+  put_big_source "$dir/m.mod"
   head -c 1M /dev/zero >"$dir/filler" 2>/dev/null || true
   run m.mod
   expect_status 1

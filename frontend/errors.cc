@@ -277,8 +277,8 @@ void PrintListing() {
   FileIO::File f = lst;
   Pass p;
   ListLines(f, errs, p);
-  // Errors of lines the source does not have (marked at its end) follow the
-  // number of the line after the last.
+  // The errors not listed under a line (marked beyond the last line, or out
+  // of the lines' order) follow the number of the line after the last.
   if (p.cur < errs.size()) {
     FileIO::WriteInt(f, p.lnr, 5);
     FileIO::WriteLn(f);

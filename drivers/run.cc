@@ -161,6 +161,18 @@ void ChangeExtension(const char* oldName, int oldLen, const char* ext, char (&ne
   append(e);
 }
 
+namespace {
+void (*stackWork)(void*);
+void* stackArg;
+void StackWork() { stackWork(stackArg); }
+}  // namespace
+
+void OnParseStack(void (*work)(void*), void* arg) {
+  stackWork = work;
+  stackArg = arg;
+  ParseOnLargeStack(StackWork, nullptr);
+}
+
 void InitModules(const Program& p) {
   FileIO::Init();
   Scanner::Init();

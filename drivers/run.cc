@@ -1,12 +1,14 @@
 #include "drivers/run.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "fileio/fileio.h"
@@ -17,6 +19,12 @@
 #include "frontend/stack_guard.h"
 #include "symtab/symtab.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#endif
+#endif
+
 namespace Driver {
 
 namespace {
@@ -25,22 +33,16 @@ constexpr int NameSize = 256;
 
 std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
 
-// The grammar nests as deep as the source does: a source of MaxSource bytes of
-// "{" (a set literal in a set literal) recurses through six productions per
-// byte, the deepest nesting per byte there is; it takes about 0.9 KiB of stack
-// per byte in an optimised build and 4.4 KiB under AddressSanitizer without
-// optimisation. The parse therefore runs on a thread whose stack is sized from
-// the loaded source's length with room to spare (address space only; pages are
-// touched as used). A small source gets a small stack, which the sanitizer
-// clears far faster on the thread's exit. (Whole-program optimisation would
-// inline the back end's actions into the recursive productions and more than
-// triple their frames; the build does not use it.)
-//
-// Under a limit on the address space that stack may not be had: the size is
-// then cut by a quarter until a thread starts (down to MinStack; below that
-// the parse runs on the program's own stack, at most MinStack / 2 of it). Whatever stack the parse got, the stack
-// guard bounds it to that stack less Margin, so that a nesting too deep for it
-// ends the run with a message instead of a signal.
+// The grammar nests as deep as the source does, up to StackGuard::MaxDepth
+// levels. The deepest cycle per level takes about ... of stack in an
+// optimised build, about ... under AddressSanitizer without optimisation.
+// The run therefore works on a stack of its own, of a fixed size that holds
+// MaxDepth levels of it with room to spare, mapped once (address space only:
+// pages are touched as used) and switched to without a thread: the same
+// source gives the same result under every limit on the stack, the address
+// space or the processes, and no second thread ever runs. A page without
+// access below the stack turns an overflow that the bound did not foresee
+// into a fault at once instead of a write into other memory.
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)
@@ -49,83 +51,43 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 #endif
 #endif
 #ifdef KIT_ASAN
-constexpr std::size_t BytesPerLevel = 8192;  // redzones around every local
+constexpr std::size_t StackSize = 256u << 20;  // redzones around every local
 constexpr std::size_t Margin = 1u << 20;
+#elif defined(__OPTIMIZE__)
+constexpr std::size_t StackSize = 32u << 20;
+constexpr std::size_t Margin = 256u << 10;
 #else
-constexpr std::size_t BytesPerLevel = 2048;
-constexpr std::size_t Margin = 128u << 10;
+constexpr std::size_t StackSize = 96u << 20;
+constexpr std::size_t Margin = 512u << 10;
 #endif
-constexpr std::size_t MinStack = 4 * Margin;
 
-std::size_t ParseStack(std::int32_t sourceLen) {
-  return BytesPerLevel * (static_cast<std::size_t>(sourceLen) + 1024);
-}
+// The run's stack and the two contexts it is switched between.
+struct OwnStack {
+  char* base = nullptr;  // the lowest byte of the mapping, its page without access
+  std::size_t page = 0;
+  ucontext_t caller, own;
+  void (*work)(void*) = nullptr;
+  void* arg = nullptr;
+  std::exception_ptr error;     // what work threw, for the caller
+  const void* callerBottom = nullptr;  // the caller's stack, for the sanitizer
+  std::size_t callerSize = 0;
+} stack;
 
-struct ParseJob {
-  void (*parse)();
-  bool onOwnStack;           // no thread could be started
-  std::exception_ptr error;  // what the parse threw, for the main thread
-};
-
-void* ParseThread(void* job) {
-  auto* j = static_cast<ParseJob*>(job);
+void EnterOwn() {
+#ifdef KIT_ASAN
+  __sanitizer_finish_switch_fiber(nullptr, &stack.callerBottom, &stack.callerSize);
+#endif
   try {
-    StackGuard::SetForThisThread(Margin);
-    // The program's own stack grows on demand, which may fail under the same
-    // limit that refused a thread of MinStack: the parse takes no more of it.
-    if (j->onOwnStack) StackGuard::Cap(MinStack / 2);
-    j->parse();
+    stack.work(stack.arg);
   } catch (...) {
-    j->error = std::current_exception();
+    stack.error = std::current_exception();
   }
   StackGuard::low = 0;
-  return nullptr;
-}
-
-// A new thread tends to start on the processor of the thread that created it
-// and to wait there, or make its creator wait, until the scheduler moves one
-// of the two, which can take milliseconds. A parse with work beside it is
-// therefore started on the other processors the process may use. False when
-// there is no other one.
-bool AwayFromThisProcessor(pthread_attr_t& attr) {
-  cpu_set_t set;
-  int here = sched_getcpu();
-  if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) < 2)
-    return false;
-  CPU_CLR(here, &set);
-  return pthread_attr_setaffinity_np(&attr, sizeof set, &set) == 0;
-}
-
-// Runs the parse on a thread of a large stack; what it throws is thrown again
-// here. While the parse runs, this thread runs beside (when given) and then
-// waits. Returns whether beside ran: it does not when no thread could be had.
-bool ParseOnLargeStack(void (*parse)(), void (*beside)()) {
-  ParseJob job{parse, false, nullptr};
-  std::size_t size = ParseStack(Scanner::InputLen());
-  pthread_t thread;
-  auto start = [&](bool away) {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
-    bool ok = pthread_attr_setstacksize(&attr, size) == 0 && (!away || AwayFromThisProcessor(attr)) &&
-              pthread_create(&thread, &attr, ParseThread, &job) == 0;
-    pthread_attr_destroy(&attr);
-    return ok;
-  };
-  bool started = false;
-  for (;;) {
-    started = (beside != nullptr && start(true)) || start(false);
-    if (started || size <= MinStack) break;
-    size = size / 4 * 3 > MinStack ? size / 4 * 3 : MinStack;  // a quarter less each time
-  }
-  if (started) {
-    if (beside != nullptr) beside();
-    pthread_join(thread, nullptr);
-  } else {
-    job.onOwnStack = true;  // no thread to be had: parse on the program's own stack
-    ParseThread(&job);
-  }
-  if (job.error) std::rethrow_exception(job.error);
-  return started && beside != nullptr;
+#ifdef KIT_ASAN
+  // The own stack's work is over: the sanitizer forgets its frames.
+  __sanitizer_start_switch_fiber(nullptr, stack.callerBottom, stack.callerSize);
+#endif
+  // Returning resumes the caller through uc_link.
 }
 
 void Say(std::string_view text, bool lineEnd) {
@@ -161,16 +123,37 @@ void ChangeExtension(const char* oldName, int oldLen, const char* ext, char (&ne
   append(e);
 }
 
-namespace {
-void (*stackWork)(void*);
-void* stackArg;
-void StackWork() { stackWork(stackArg); }
-}  // namespace
-
 void OnParseStack(void (*work)(void*), void* arg) {
-  stackWork = work;
-  stackArg = arg;
-  ParseOnLargeStack(StackWork, nullptr);
+  if (stack.base == nullptr) {
+    long page = sysconf(_SC_PAGESIZE);
+    stack.page = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    void* m = mmap(nullptr, StackSize + stack.page, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    stack.base = static_cast<char*>(m);
+    (void)mprotect(stack.base, stack.page, PROT_NONE);
+  }
+  if (getcontext(&stack.own) != 0) throw std::bad_alloc();
+  stack.own.uc_stack.ss_sp = stack.base + stack.page;
+  stack.own.uc_stack.ss_size = StackSize;
+  stack.own.uc_link = &stack.caller;
+  makecontext(&stack.own, EnterOwn, 0);
+  stack.work = work;
+  stack.arg = arg;
+  stack.error = nullptr;
+  StackGuard::low = reinterpret_cast<std::uintptr_t>(stack.base + stack.page) + Margin;
+#ifdef KIT_ASAN
+  void* fake = nullptr;
+  __sanitizer_start_switch_fiber(&fake, stack.base + stack.page, StackSize);
+#endif
+  swapcontext(&stack.caller, &stack.own);
+#ifdef KIT_ASAN
+  __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
+#endif
+  StackGuard::low = 0;
+  std::exception_ptr e = stack.error;
+  stack.error = nullptr;
+  if (e) std::rethrow_exception(e);
 }
 
 void InitModules(const Program& p) {
@@ -181,10 +164,21 @@ void InitModules(const Program& p) {
   Parser::Init();
 }
 
-int Compile(const Program& p, const char* name, int nameLen) {
+namespace {
+
+struct CompileJob {
+  const Program* p;
+  const char* name;
+  int nameLen;
+  int status;
+};
+
+void CompileOnOwnStack(void* job) {
+  auto& j = *static_cast<CompileJob*>(job);
+  const Program& p = *j.p;
   Errors::Init(p.withQbe);
   char sourceName[NameSize] = {};
-  std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
+  std::memcpy(sourceName, j.name, static_cast<std::size_t>(j.nameLen < NameSize ? j.nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
   if (source.empty()) {
     Say(Messages::NoInput, false);
@@ -221,27 +215,18 @@ int Compile(const Program& p, const char* name, int nameLen) {
   }
   Say(Messages::Parsing, true);
   SymTab::Init();
-  // The listing of a module without errors is its numbered lines and a count
-  // of none: a listing file is written so while the parse runs, by this
-  // thread, which would otherwise only wait. It is kept when the parse stored
-  // no error, and emptied and written again with the errors when it did.
-  bool listed = false;
   try {
-    listed = ParseOnLargeStack(p.parse, Errors::lst != FileIO::StdOut ? Errors::PrintCleanLines : nullptr);
+    p.parse();
   } catch (const StackGuard::Exhausted& e) {
     // The outputs begun are dropped: every previous output stays as it was.
     FileIO::DiscardAll();
     std::fflush(stdout);
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(source.size()), source.data(), e.what());
-    return 1;
+    std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(source.size()), source.data(), e.line, e.what());
+    j.status = 1;
+    return;
   }
   SymTab::PrintTable();
-  if (listed && Errors::Count() == 0) {
-    Errors::PrintCleanEnd();
-  } else {
-    if (listed) FileIO::Rewrite(Errors::lst);
-    Errors::PrintListing();
-  }
+  Errors::PrintListing();
   if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
   Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
   // Standard output that could not be written fails the run.
@@ -249,7 +234,15 @@ int Compile(const Program& p, const char* name, int nameLen) {
     int e = FileIO::Failure(FileIO::StdOut);
     FileIO::ReportFailure("standard output", e != 0 ? e : errno != 0 ? errno : EIO);
   }
-  return FileIO::Failures() > 0 ? 1 : 0;
+  j.status = FileIO::Failures() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int Compile(const Program& p, const char* name, int nameLen) {
+  CompileJob job{&p, name, nameLen, 1};
+  OnParseStack(CompileOnOwnStack, &job);
+  return job.status;
 }
 
 int Main(const Program& p, int argc, char** argv) {
@@ -259,6 +252,10 @@ int Main(const Program& p, int argc, char** argv) {
     char sourceName[NameSize];
     FileIO::NextParameter(sourceName);
     return Compile(p, sourceName, NameSize);
+  } catch (const std::bad_alloc&) {
+    FileIO::DiscardAll();
+    std::fflush(stdout);
+    std::fputs("run-time error: out of memory\n", stderr);
   } catch (const std::exception& e) {
     FileIO::DiscardAll();
     std::fflush(stdout);

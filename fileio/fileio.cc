@@ -19,7 +19,7 @@
 namespace FileIO {
 
 File StdIn, StdOut, err, con;
-thread_local bool Okay;
+bool Okay;
 char EOFChar = 4;
 
 namespace {
@@ -61,8 +61,6 @@ void Bind(FileRec& r, std::FILE* s, bool newFile) {
   r.ownBuffer = newFile;
   r.error = 0;
   r.used = 0;
-  r.handed = 0;
-  r.buffer = r.block;
   r.savedChar = '\0';
   r.readAgain = false;
   r.atEof = newFile;
@@ -93,9 +91,9 @@ void Release(FileRec& r) {
 
 bool PutSlow(File f, char ch) {
   if (f->ownBuffer) {
-    if (f->used == BlockSize && !Handoff(f)) return false;
-    f->buffer[f->used++] = ch;
-    return f->error == 0;
+    if (!Drain(f)) return false;
+    f->block[f->used++] = ch;
+    return true;
   }
   std::FILE* s = f->output;
   if (s != nullptr && putc_unlocked(static_cast<unsigned char>(ch), s) != EOF) return true;
@@ -104,19 +102,16 @@ bool PutSlow(File f, char ch) {
 }
 
 // An output file's pieces are copied into its own buffer, which goes out in
-// whole blocks; standard streams take them through stdio's public calls.
+// whole blocks; a piece that does not fit goes out after the waiting bytes,
+// straight from the caller's memory. Standard streams take them through
+// stdio's public calls.
 bool PutBlockSlow(File f, const char* p, std::size_t n) {
   if (f->ownBuffer) {
-    for (;;) {
-      std::size_t room = BlockSize - f->used;
-      std::size_t k = n < room ? n : room;
-      std::memcpy(f->buffer + f->used, p, k);
-      f->used += static_cast<std::uint32_t>(k);
-      if (k == n) return f->error == 0;
-      p += k;
-      n -= k;
-      if (!Handoff(f)) return false;
-    }
+    if (!Drain(f)) return false;
+    if (n >= BlockSize) return WriteOut(f, p, n);
+    std::memcpy(f->block, p, n);
+    f->used = static_cast<std::uint32_t>(n);
+    return true;
   }
   std::FILE* s = f->output;
   if (s != nullptr && fwrite_unlocked(p, 1, n, s) == n) return true;
@@ -144,40 +139,11 @@ bool WriteOut(File f, const char* p, std::size_t n) {
   return f->error == 0;
 }
 
-void Settle(FileRec& r) {
-  if (!r.inFlight) return;
-  int e = WriterWait(r.slot);
-  r.inFlight = false;
-  if (r.error == 0) r.error = e;
-}
-
 bool Drain(File f) {
   if (!f->ownBuffer) return true;
-  Settle(*f.Rec());
-  WriteOut(f, f->buffer, f->used);
+  WriteOut(f, f->block, f->used);
   f->used = 0;  // what could not be written is lost: the error says so
   return f->error == 0;
-}
-
-// The block goes to the writer thread only after the one before it is
-// written, so the file sees the same writes in the same order as when each
-// were written at once, and none after the first that failed.
-bool Handoff(File f) {
-  FileRec& r = *f.Rec();
-  if (r.channel == nullptr || !WriterStart()) return Drain(f);
-  if (r.spare == nullptr) r.spare = new (std::nothrow) char[BlockSize];
-  if (r.spare == nullptr) return Drain(f);
-  Settle(r);
-  if (r.error != 0 || r.used == 0) {
-    r.used = 0;
-    return r.error == 0;
-  }
-  WriterSubmit(r.slot, fileno(r.channel), r.buffer, r.used, r.replacing, r.handed);
-  r.inFlight = true;
-  r.handed += r.used;
-  r.buffer = r.buffer == r.block ? r.spare : r.block;
-  r.used = 0;
-  return true;
 }
 
 void DrainAll() {
@@ -255,7 +221,6 @@ void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool
   r.error = 0;
   r.ownBuffer = false;
   r.replacing = false;
-  r.inFlight = false;
   r.used = 0;
   r.name[0] = '\0';
 }
@@ -284,10 +249,18 @@ void SetArgs(int argc, char** argv) {
 }
 
 void Init() {
-  // A write past a limit on the file size fails (EFBIG) instead of ending the
-  // program with a signal: it is reported, and the new file dropped, like a
-  // full disk.
+  // A closed standard descriptor would be taken by the next file opened, and
+  // what the run says on that stream would land in the file.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int null = open("/dev/null", O_RDWR | O_NOCTTY);
+      if (null >= 0 && null != fd) close(null);  // only the lowest free number is of use
+    }
+  // A write past a limit on the file size fails (EFBIG), and one to a pipe
+  // whose reader is gone fails (EPIPE), instead of ending the program with a
+  // signal: each is reported, and the new file dropped, like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   CheckRedirection();
   argNext = 1;
   GetTime(Hrs0, Mins0, Secs0, Hsecs0);
@@ -299,10 +272,11 @@ void Init() {
   // A replacement's new file goes with it: the name it was to replace stays.
   for (FileRec& r : fileRecs)
     if (r.valid) {
-      Settle(r);
-      std::fclose(r.channel);
-      if (r.replacing) unlink(r.temp);
       Release(r);
+      if (r.replacing)
+        DropReplacement(r);
+      else
+        std::fclose(r.channel);
     }
   Handles = 0;
   for (File& o : Opened) o = nullptr;
@@ -386,10 +360,13 @@ void Close(File& f) {
   FileRec& r = *h.Rec();
   Release(r);
   f = nullptr;
-  bool closed = std::fclose(r.channel) == 0;
-  if (!closed && r.error == 0) r.error = errno;
-  Okay = drained && closed && r.error == 0;
-  if (r.replacing) Okay = FinishReplacement(h, Okay);
+  if (r.replacing) {
+    Okay = FinishReplacement(r, drained);
+  } else {
+    bool closed = std::fclose(r.channel) == 0;
+    if (!closed && r.error == 0) r.error = errno;
+    Okay = drained && closed && r.error == 0;
+  }
   r.channel = nullptr;
   r.output = nullptr;
 }
@@ -478,6 +455,14 @@ void ExtractFileName(std::string_view fullName, std::span<char> name) {
   fullName = CutAtNul(fullName);
   std::size_t sep = fullName.find_last_of(":/");
   Store(sep == std::string_view::npos ? fullName : fullName.substr(sep + 1), name);
+}
+
+void WriteBlock(File f, std::span<const char> block) {
+  if (NotWrite(f) || f == con || f == err) {
+    Okay = false;
+    return;
+  }
+  Okay = block.empty() || PutBlock(f, block.data(), block.size());
 }
 
 bool SameFile(File f, std::string_view name) {

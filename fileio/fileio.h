@@ -4,9 +4,8 @@
 // flag FileIO::Okay, which the caller reads afterwards. Nothing here throws or
 // ends the program, except QuitExecution.
 //
-// Output files are written in whole blocks, by a thread of the library's own
-// where one can be had, while the caller fills the next block: a block that
-// could not be written makes a later write's Okay FALSE, and Close's always.
+// Output files are written in whole blocks: a block that could not be written
+// makes that write's Okay FALSE, and every later one's, and Close's.
 //
 // Read-only texts are string views that end at their first NUL (or at their
 // end); written texts are spans over the caller's whole array and are cut to it.
@@ -45,15 +44,16 @@ constexpr unsigned MaxFiles = 16;   ///< files open at a time (standard handles 
 constexpr unsigned NameSize = 257;  ///< a record's name buffer, as path buffers
 
 extern File StdIn, StdOut, err, con;
-/// Result of the last operation of the calling thread: the parse and the
-/// listing may write their files on two threads at once.
-extern thread_local bool Okay;
+/// Result of the last operation.
+extern bool Okay;
 extern char EOFChar;  ///< end of console input, 4 at start-up
 
 /// Hands over the command line; the program entry calls it before Init.
 void SetArgs(int argc, char** argv);
-/// Start-up: standard handles and console, start time, empty slot table; a
-/// write past a limit on the file size fails instead of raising SIGXFSZ.
+/// Start-up: standard handles and console, start time, empty slot table. Each
+/// of the descriptors 0, 1 and 2 that is closed is opened on /dev/null, so that
+/// no file of the run takes its number; a write past a limit on the file size
+/// or to a closed pipe fails instead of raising SIGXFSZ or SIGPIPE.
 /// May run again (the fuzz targets do): it closes the files the previous run
 /// left open, whose handles are refused from then on.
 void Init();
@@ -123,9 +123,8 @@ void WriteText(File f, std::string_view s, std::int32_t w);
 void WriteCard(File f, std::uint32_t n, std::uint32_t w);
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count);
 /// Writes the whole block to f after the bytes waiting in its buffer (straight
-/// from the caller's memory where f is an output file and FileIO writes
-/// without its writer thread). Refuses the console and standard error, as
-/// WriteBytes.
+/// from the caller's memory when it does not fit there). Refuses the console
+/// and standard error, as WriteBytes.
 void WriteBlock(File f, std::span<const char> block);
 void WriteDate(File f);
 void WriteTime(File f);

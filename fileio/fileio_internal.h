@@ -30,25 +30,13 @@ struct FileRec {
   bool noInput;
   bool readAgain;      // the next Read delivers savedChar again
   char name[NameSize];
-  // Output files go through the kit's own block buffer (buffer, used): whole
+  // Output files go through the kit's own block buffer (block, used): whole
   // blocks are written with write(2) on the stream's descriptor, which stdio
-  // never buffers (it is set unbuffered), so no stdio state is touched. When
-  // the writer thread runs, a full block is handed to it and buffer moves to
-  // the record's other block, so that filling goes on while the block is
-  // written; at most one block of a record is in flight. The other block is
-  // taken from the heap at the record's first hand-over and kept: the
-  // program's fixed size stays that of one block per record, which counts
-  // under a limit on the address space, and where the heap refuses the block
-  // the record is written at once.
-  bool ownBuffer;        // an output file: written through buffer
-  bool replacing;        // opened by OpenReplacement: Close renames temp over name
-  bool inFlight;         // a block of this record is with the writer thread
+  // never buffers (it is set unbuffered), so no stdio state is touched.
+  bool ownBuffer;        // an output file: written through block
+  bool replacing;        // opened by OpenReplacement: Close puts its new file in place of name
   int error;             // errno of the first failed read or write, 0 when none
-  std::uint32_t used;    // bytes waiting in buffer
-  std::uint64_t handed;  // the file offset that the next block handed over starts at
-  char* buffer;          // the block being filled: block or spare
-  char temp[NameSize + 32];  // a replacement's new file, beside name
-  char* spare;           // the other block, from the heap; nullptr until needed
+  std::uint32_t used;    // bytes waiting in block
   char block[BlockSize];  // the output file's own block
 };
 
@@ -88,18 +76,16 @@ bool PutBlockSlow(File f, const char* p, std::size_t n);
 /// (for an output file: when a block of it is known to have failed).
 inline bool Put(File f, char ch) {
   if (f->ownBuffer && f->used < BlockSize) {
-    f->buffer[f->used++] = ch;
+    f->block[f->used++] = ch;
     return f->error == 0;
   }
   return PutSlow(f, ch);
 }
 /// n bytes at p to f; false when they could not all be written (for an output
-/// file: when a block of it is known to have failed, now or before; a block
-/// with the writer thread tells its result when the next block is handed over,
-/// or at Drain).
+/// file: when a block of it failed, now or before).
 inline bool PutBlock(File f, const char* p, std::size_t n) {
   if (f->ownBuffer && n <= BlockSize - f->used) {
-    std::memcpy(f->buffer + f->used, p, n);
+    std::memcpy(f->block + f->used, p, n);
     f->used += static_cast<std::uint32_t>(n);
     return f->error == 0;
   }
@@ -108,48 +94,27 @@ inline bool PutBlock(File f, const char* p, std::size_t n) {
 /// Writes n bytes at p to f's descriptor with write(2); false (and f->error
 /// set) on failure, or at once when an earlier write failed.
 bool WriteOut(File f, const char* p, std::size_t n);
-/// Waits for f's block with the writer thread and writes f's waiting bytes with
-/// write(2): everything written to f is in the file after it. False (and
-/// f->error set) on failure, now or before. True at once for a record without
-/// its own buffer.
+/// Writes f's waiting bytes with write(2): everything written to f is in the
+/// file after it. False (and f->error set) on failure, now or before. True at
+/// once for a record without its own buffer.
 bool Drain(File f);
-/// Hands f's full buffer to the writer thread and gives f its other block to
-/// fill, or writes the buffer at once where no writer thread can be had; false
-/// (and f->error set) when a block of f is known to have failed.
-bool Handoff(File f);
-/// Waits for r's block with the writer thread, if any, and keeps its failure
-/// in r.error. Every close, reopening or removal of r's stream comes after it.
-void Settle(FileRec& r);
 /// Drains every open file (the end of the program).
 void DrainAll();
 /// errno of writing n bytes at p to the descriptor fd whole (EBADF when fd is
 /// negative), 0 when they were written.
 int WriteAll(int fd, const char* p, std::size_t n);
 
-// writer.cc: the writer thread. Writing a block to the kernel costs as long as
-// copying it, and a replacement's rename makes the kernel place the file's
-// unplaced blocks; both would stall the thread that computes the output. One
-// thread of FileIO's own does that work for every output file, one block per
-// record at a time, so the output goes on while its last block is written.
-// A record is known to it by its slot only, and the results come back under
-// its lock: the writer never touches a record.
-
-/// True when the writer thread runs; starts it on the first call. False when
-/// it cannot be started: output files are then written at once, as without it.
-bool WriterStart();
-/// Gives the writer n bytes at p to write to fd for the record in slot, which
-/// has no block with it. When writeback is true, the kernel is told to start
-/// writing the bytes (at offset at) to the disk as well. p stays untouched by
-/// the caller until WriterWait(slot) returned.
-void WriterSubmit(std::uint32_t slot, int fd, const char* p, std::size_t n, bool writeback, std::uint64_t at);
-/// Waits until slot's block is written; its errno, 0 when it was written.
-int WriterWait(std::uint32_t slot);
-
-/// replace.cc: ends a replacement whose stream was just closed (closed: the
-/// close succeeded and nothing failed before): renames its new file over its
-/// name, or removes the new file and reports. Returns the success.
-bool FinishReplacement(File f, bool closed);
-/// replace.cc: forgets the protected source (Init).
+/// replace.cc: ends a replacement whose record was just released (written:
+/// every byte reached its new file): closes the stream and puts the new file
+/// in place of the name, or removes the new file and reports. Returns the
+/// success.
+bool FinishReplacement(FileRec& r, bool written);
+/// replace.cc: closes a replacement's stream and removes its new file (a
+/// record left open by an earlier run, a discarded replacement).
+void DropReplacement(FileRec& r);
+/// replace.cc: forgets the protected source and the failures (Init), and
+/// makes SIGINT, SIGTERM and SIGHUP remove the new files still open before
+/// they end the process.
 void ResetReplacements();
 
 /// Gathers the characters of one output routine and hands them to f's stream
@@ -192,6 +157,9 @@ using DateSource = void (*)(int& year, int& month, int& day);
 void SetClock(TimeSource source);
 /// Replaces the calendar (nullptr: the platform's local date).
 void SetCalendar(DateSource source);
+/// FALSE: new files of replacements are made under a random name at once,
+/// as where the file system cannot make them without a name (TRUE at start).
+void UseAnonymousFiles(bool use);
 /// The device that Init opens as the console (nullptr: the terminal).
 void SetConsoleDevice(const char* path);
 

@@ -230,7 +230,6 @@ void SetPos(File f, std::uint32_t pos) {
   }
   Okay = f->ownBuffer ? lseek(fileno(f->channel), static_cast<off_t>(pos), SEEK_SET) >= 0
                      : fseeko(f->channel, static_cast<off_t>(pos), SEEK_SET) == 0;
-  if (Okay && f->ownBuffer) f->handed = pos;
   if (Okay) {
     f->atEof = f->noInput;
     f->atEol = f->noInput;
@@ -252,7 +251,6 @@ void Rewrite(File& f) {
     return;
   }
   f->used = 0;
-  Settle(*f.Rec());  // no write may land in the emptied file
   if (f->replacing) {
     // A replacement's new file is emptied in place: it stays the file that
     // was created for it, and a failure is kept for Close to report.
@@ -263,7 +261,6 @@ void Rewrite(File& f) {
       return;
     }
     f->error = 0;
-    f->handed = 0;
     Okay = true;
     return;
   }

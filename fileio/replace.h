@@ -2,11 +2,13 @@
 // one file no output may replace (the source), and the failures of reads and
 // writes with the system's reason.
 //
-// A replacement is written to a new file beside its name (same folder), made
-// exclusively and never through a link; Close renames it over the name once
-// every byte is written and the file is closed. A link at the name is thereby
-// replaced by a regular file and its target never touched; a run that fails
-// part-way leaves the old file exactly as it was.
+// A replacement is written to a new file in the folder of its name, made
+// without a name where the file system allows it, else under a random name,
+// exclusively and never through a link; Close puts it in place of the name
+// by rename once every byte is written and the file is closed. A link at the
+// name is thereby replaced by a regular file and its target never touched; a
+// run that fails part-way, or is ended by a signal, leaves the old file exactly
+// as it was and no new file behind.
 #pragma once
 
 #include <string_view>
@@ -15,13 +17,19 @@
 
 namespace FileIO {
 
-/// Opens a new, empty output file that Close renames over fileName. f is
-/// nullptr and Okay FALSE when fileName is too long or a folder, or the new
-/// file cannot be made (for instance its folder is missing); nothing is said.
-/// When Close fails (a write, the close or the rename failed, or fileName is
-/// the protected file), the new file is removed, fileName is left unchanged,
-/// one line "fileName: reason" goes to standard error and the failure counts.
+/// Opens a new, empty output file that Close puts in place of fileName. f is
+/// nullptr, Okay FALSE and errno the reason when fileName is too long, a
+/// folder or a file that cannot be replaced, or the new file cannot be made
+/// (ENOENT: its folder is missing); nothing is said. The new file has the
+/// permission bits of the file it replaces where that is the caller's own,
+/// else those of any new file. When Close fails (a write, the close or the
+/// rename failed, or fileName is the protected file), the new file is removed,
+/// fileName is left unchanged, one line "fileName: reason" goes to standard
+/// error and the failure counts.
 void OpenReplacement(File& f, std::string_view fileName);
+/// OpenReplacement for a compiler's output: a failure is reported as Close
+/// reports one, except that a missing folder is passed over in silence.
+void OpenOutput(File& f, std::string_view fileName);
 /// Closes a replacement and removes its new file: its name is left unchanged.
 void Discard(File& f);
 /// Discards every replacement still open (a run that stops part-way).

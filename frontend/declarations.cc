@@ -308,7 +308,7 @@ std::string_view GetName() {
 
 // Type = SimpleType | ArrayType | RecordType | SetType | PointerType .
 void Type(TypeHandle& t) {
-  StackGuard::Check();
+  StackGuard::Level level;
   switch (sym) {
     case Tok::ident:
     case Tok::lbrack:

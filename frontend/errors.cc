@@ -290,11 +290,4 @@ void PrintListing() {
   PrintCount(f, p.count);
 }
 
-void PrintCleanLines() {
-  Pass p;
-  ListLines(lst, {}, p);
-}
-
-void PrintCleanEnd() { PrintCount(lst, 0); }
-
 }  // namespace Errors

@@ -3,8 +3,7 @@
 // and is kept in the order of marking; the count is the size of the store.
 // After the parse, PrintListing writes the numbered source lines, a marker and
 // message under each line for each of its errors, and the error count, to the
-// listing channel. The listing of a source without errors can be written
-// while the parse runs (PrintCleanLines, then PrintCleanEnd). The message table by number lives here too.
+// listing channel. The message table by number lives here too.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +27,5 @@ std::int32_t Count();
 std::string_view Message(std::int32_t nr, bool withQbe);
 /// Writes the listing of the loaded source with every stored error to lst.
 void PrintListing();
-/// Writes to lst the listing of the loaded source as it is when no error is
-/// stored, up to the count. Reads only the loaded source, so it may run while
-/// the parse runs on another thread.
-void PrintCleanLines();
-/// Ends the listing begun by PrintCleanLines: the count of no errors.
-void PrintCleanEnd();
 
 }  // namespace Errors

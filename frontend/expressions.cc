@@ -220,7 +220,7 @@ void SetLit(TypeHandle& t) {
 
 // Fact = integer | real | string | Design | "(" Expr ")" | ( "NOT" | "~" ) Fact | SetLit .
 void Fact(TypeHandle& t, Value& x) {
-  StackGuard::Check();
+  StackGuard::Level level;
   switch (sym) {
     case Tok::number:
     case Tok::real:

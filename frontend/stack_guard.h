@@ -1,9 +1,12 @@
-// The parse's stack bound: every production that can recur (Fact, Stat, Type:
-// each cycle of the grammar passes one of them) checks its frame against the
-// lowest address the parse may use, and stops the parse by throwing
-// StackGuard::Exhausted when it is passed. The driver sets the bound from the
-// stack the parse thread actually got, less a margin for the deepest calls
-// between two checks (back-end actions, error storing, the unwinding itself).
+// The parse's nesting bound. Every production that can recur (Fact, Stat,
+// Type: each cycle of the grammar passes one of them) holds a Level while it
+// runs; a Level beyond the MaxDepth-th stops the parse by throwing
+// StackGuard::Exhausted. The bound is the same for every run and every
+// limit of the process: the driver gives the parse a stack of its own, sized
+// for MaxDepth levels of the deepest cycle with room to spare. As a safety net
+// a Level whose frame lies below the lowest address the parse may use (set by
+// the driver from that stack, less a margin for the deepest calls between two
+// Levels) stops the parse the same way.
 #pragma once
 
 #include <cstddef>
@@ -12,23 +15,31 @@
 
 namespace StackGuard {
 
-/// Thrown when the parse nests deeper than its stack allows.
+/// The most nested constructs (parentheses, set literals, NOT, statements,
+/// types) that a parse accepts at once.
+constexpr int MaxDepth = 10000;
+
+/// Thrown when the parse nests deeper than MaxDepth levels; line is the line
+/// of the token that opened the level too many.
 struct Exhausted : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  Exhausted(const char* what, std::int32_t at) : std::runtime_error(what), line(at) {}
+  std::int32_t line;
 };
 
-extern std::uintptr_t low;   ///< the lowest frame address allowed; 0: no bound
-extern std::size_t obtained;  ///< the size of the stack the bound was set for
+extern std::uintptr_t low;  ///< the lowest frame address allowed; 0: no bound
+extern int depth;           ///< the Levels held now
 
-/// Sets the bound for the calling thread's own stack, margin bytes above its
-/// low end (0 bound when the stack cannot be measured).
-void SetForThisThread(std::size_t margin);
-/// Allows the parse at most size bytes below the caller's frame.
-void Cap(std::size_t size);
 [[noreturn]] void Fail();
 
-inline void Check() {
-  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < low) Fail();
-}
+/// One level of nesting, held by a recurring production while it runs.
+class Level {
+ public:
+  Level() {
+    if (++depth > MaxDepth || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < low) Fail();
+  }
+  ~Level() { --depth; }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+};
 
 }  // namespace StackGuard

@@ -222,7 +222,7 @@ void WithStat() {
 
 // Stat = [ Assign | IfStat | CaseStat | WhileStat | RepeatStat | LoopStat | ForStat | WithStat | "EXIT" ] .
 void Stat() {
-  StackGuard::Check();
+  StackGuard::Level level;
   if (!statementStart.Has(sym)) return;
   switch (sym) {
     case Tok::ident: Assign(); break;

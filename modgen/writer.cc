@@ -91,7 +91,7 @@ void OpenModule(std::string_view name) {
   Append(path, "gen/");
   Append(path, name);
   Append(path, ".mod");
-  FileIO::OpenReplacement(out, path.View());  // renamed over the path by Close
+  FileIO::OpenOutput(out, path.View());  // put in place of the path by Close
   opened = FileIO::Okay;
   room = opened ? BlockSize : 0;
   level = 0;

@@ -34,15 +34,18 @@ constexpr int NameSize = 256;
 std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
 
 // The grammar nests as deep as the source does, up to StackGuard::MaxDepth
-// levels. The deepest cycle per level takes about ... of stack in an
-// optimised build, about ... under AddressSanitizer without optimisation.
-// The run therefore works on a stack of its own, of a fixed size that holds
-// MaxDepth levels of it with room to spare, mapped once (address space only:
-// pages are touched as used) and switched to without a thread: the same
-// source gives the same result under every limit on the stack, the address
-// space or the processes, and no second thread ever runs. A page without
-// access below the stack turns an overflow that the bound did not foresee
-// into a fault at once instead of a write into other memory.
+// levels, and each level of nesting takes at least one token, so at least one
+// byte of the source. The deepest cycle per level of the grammar takes less
+// than 0.6 KiB of stack in an optimised build (a FOR in a FOR). The parse
+// therefore runs on a stack of its own, mapped for it and sized for the levels
+// its source can hold, at most MaxDepth, at BytesPerLevel each, several times
+// what a level takes, plus Margin for the deepest calls between two levels;
+// at most about 20 MiB. It is switched to without a thread: the same source
+// gives the same result under every limit on the stack, the address space or
+// the processes that leaves room for that stack, and no second thread ever
+// runs. A page without access below the stack turns an overflow that the
+// bound did not foresee into a fault at once instead of a write into other
+// memory; the stack guard's address bound keeps the parse off that page.
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)
@@ -51,20 +54,27 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 #endif
 #endif
 #ifdef KIT_ASAN
-constexpr std::size_t StackSize = 256u << 20;  // redzones around every local
+constexpr std::size_t BytesPerLevel = 16u << 10;  // redzones around every local
 constexpr std::size_t Margin = 1u << 20;
 #elif defined(__OPTIMIZE__)
-constexpr std::size_t StackSize = 32u << 20;
+constexpr std::size_t BytesPerLevel = 2u << 10;
 constexpr std::size_t Margin = 256u << 10;
 #else
-constexpr std::size_t StackSize = 96u << 20;
+constexpr std::size_t BytesPerLevel = 6u << 10;
 constexpr std::size_t Margin = 512u << 10;
 #endif
+
+std::size_t ParseStack(std::int32_t sourceLen) {
+  std::size_t levels = static_cast<std::size_t>(sourceLen) + 64;
+  if (levels > StackGuard::MaxDepth) levels = StackGuard::MaxDepth;
+  return Margin + BytesPerLevel * levels;
+}
 
 // The run's stack and the two contexts it is switched between.
 struct OwnStack {
   char* base = nullptr;  // the lowest byte of the mapping, its page without access
   std::size_t page = 0;
+  std::size_t size = 0;  // the stack above that page
   ucontext_t caller, own;
   void (*work)(void*) = nullptr;
   void* arg = nullptr;
@@ -124,18 +134,23 @@ void ChangeExtension(const char* oldName, int oldLen, const char* ext, char (&ne
 }
 
 void OnParseStack(void (*work)(void*), void* arg) {
-  if (stack.base == nullptr) {
-    long page = sysconf(_SC_PAGESIZE);
-    stack.page = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    void* m = mmap(nullptr, StackSize + stack.page, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    stack.base = static_cast<char*>(m);
-    (void)mprotect(stack.base, stack.page, PROT_NONE);
-  }
+  long page = sysconf(_SC_PAGESIZE);
+  stack.page = page > 0 ? static_cast<std::size_t>(page) : 4096;
+  stack.size = (ParseStack(Scanner::InputLen()) + stack.page - 1) / stack.page * stack.page;
+  void* m = mmap(nullptr, stack.size + stack.page, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  stack.base = static_cast<char*>(m);
+  struct Unmap {
+    ~Unmap() {
+      munmap(stack.base, stack.size + stack.page);
+      stack.base = nullptr;
+    }
+  } unmap;
+  (void)mprotect(stack.base, stack.page, PROT_NONE);
   if (getcontext(&stack.own) != 0) throw std::bad_alloc();
   stack.own.uc_stack.ss_sp = stack.base + stack.page;
-  stack.own.uc_stack.ss_size = StackSize;
+  stack.own.uc_stack.ss_size = stack.size;
   stack.own.uc_link = &stack.caller;
   makecontext(&stack.own, EnterOwn, 0);
   stack.work = work;
@@ -144,7 +159,7 @@ void OnParseStack(void (*work)(void*), void* arg) {
   StackGuard::low = reinterpret_cast<std::uintptr_t>(stack.base + stack.page) + Margin;
 #ifdef KIT_ASAN
   void* fake = nullptr;
-  __sanitizer_start_switch_fiber(&fake, stack.base + stack.page, StackSize);
+  __sanitizer_start_switch_fiber(&fake, stack.base + stack.page, stack.size);
 #endif
   swapcontext(&stack.caller, &stack.own);
 #ifdef KIT_ASAN
@@ -166,19 +181,24 @@ void InitModules(const Program& p) {
 
 namespace {
 
-struct CompileJob {
+// The run once the source is loaded: the listing, the parse, the listing
+// printed and the verdict. It runs on the parse's own stack as a whole,
+// whose margin holds the listing's line buffers too, so that the program's
+// own stack need hold only the start of the run.
+struct Rest {
   const Program* p;
-  const char* name;
-  int nameLen;
+  std::string_view source;
   int status;
 };
 
-void CompileOnOwnStack(void* job) {
-  auto& j = *static_cast<CompileJob*>(job);
-  const Program& p = *j.p;
+void RunRest(void* rest);
+
+}  // namespace
+
+int Compile(const Program& p, const char* name, int nameLen) {
   Errors::Init(p.withQbe);
   char sourceName[NameSize] = {};
-  std::memcpy(sourceName, j.name, static_cast<std::size_t>(j.nameLen < NameSize ? j.nameLen : NameSize));
+  std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
   if (source.empty()) {
     Say(Messages::NoInput, false);
@@ -200,10 +220,21 @@ void CompileOnOwnStack(void* job) {
     Say(Messages::TooLarge, true);
     FileIO::QuitExecution();
   }
+  Rest rest{&p, source, 1};
+  OnParseStack(RunRest, &rest);
+  return rest.status;
+}
+
+namespace {
+
+void RunRest(void* rest) {
+  Rest& r = *static_cast<Rest*>(rest);
+  const Program& p = *r.p;
+  std::string_view source = r.source;
   // No output replaces the source, through any name or link.
   FileIO::Protect(Scanner::src);
   char listName[NameSize];
-  ChangeExtension(sourceName, NameSize, ".LST", listName);
+  ChangeExtension(source.data(), static_cast<int>(source.size()), ".LST", listName);
   std::string_view list = View(listName, NameSize);
   // The listing must never truncate the source: neither a listing name cut back
   // to the source's own name nor a name that leads to the source file.
@@ -222,7 +253,7 @@ void CompileOnOwnStack(void* job) {
     FileIO::DiscardAll();
     std::fflush(stdout);
     std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(source.size()), source.data(), e.line, e.what());
-    j.status = 1;
+    r.status = 1;
     return;
   }
   SymTab::PrintTable();
@@ -234,16 +265,10 @@ void CompileOnOwnStack(void* job) {
     int e = FileIO::Failure(FileIO::StdOut);
     FileIO::ReportFailure("standard output", e != 0 ? e : errno != 0 ? errno : EIO);
   }
-  j.status = FileIO::Failures() > 0 ? 1 : 0;
+  r.status = FileIO::Failures() > 0 ? 1 : 0;
 }
 
 }  // namespace
-
-int Compile(const Program& p, const char* name, int nameLen) {
-  CompileJob job{&p, name, nameLen, 1};
-  OnParseStack(CompileOnOwnStack, &job);
-  return job.status;
-}
 
 int Main(const Program& p, int argc, char** argv) {
   try {

@@ -33,9 +33,10 @@ void InitModules(const Program& p);
 /// One compilation of the named source, as the program runs it after its
 /// start-up. Returns the exit status, or halts on a missing argument or source.
 int Compile(const Program& p, const char* sourceName, int nameLen);
-/// Runs work(arg) on the parse's own stack, of a fixed size, and returns when
-/// it returns; what it throws (StackGuard::Exhausted for a nesting too deep,
-/// std::bad_alloc) is thrown again here.
+/// Runs work(arg) on a stack of its own, sized for the nesting that the loaded
+/// source can hold (at most StackGuard::MaxDepth levels), and returns when it
+/// returns; what it throws (StackGuard::Exhausted for a nesting too deep,
+/// std::bad_alloc, also when that stack cannot be had) is thrown again here.
 void OnParseStack(void (*work)(void*), void* arg);
 /// The program entry: start-up, then the compilation of the first argument.
 int Main(const Program& p, int argc, char** argv);

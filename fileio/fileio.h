@@ -2,7 +2,8 @@
 // console, command line, environment and clock. Every open file or stream is a
 // File handle; every operation on a handle reports its success in the shared
 // flag FileIO::Okay, which the caller reads afterwards. Nothing here throws or
-// ends the program, except QuitExecution.
+// ends the program, except QuitExecution and a refused allocation, which
+// throws std::bad_alloc as everywhere in the kit.
 //
 // Output files are written in whole blocks: a block that could not be written
 // makes that write's Okay FALSE, and every later one's, and Close's.

@@ -160,12 +160,8 @@ void Concat(std::string_view a, std::string_view b, std::span<char> dst) {
     std::unique_ptr<char[]> large;
     char* spare = small;
     if (kept.size() > sizeof small) {
-      large.reset(new (std::nothrow) char[kept.size()]);
+      large.reset(new char[kept.size()]);  // a refusal ends the run, as everywhere
       spare = large.get();
-    }
-    if (spare == nullptr) {  // no memory to keep a part aside: no result rather than a wrong one
-      if (!dst.empty()) dst[0] = '\0';
-      return;
     }
     std::memcpy(spare, kept.data(), kept.size());
     if (keepA) {

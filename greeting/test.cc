@@ -1,10 +1,14 @@
 // The greeting program: writes the seven characters "Bonjour", no line end.
-// Exits with status 1 and one line on standard error when that write fails.
+// Exits with status 1 and one line on standard error when that write fails,
+// a write past a limit on the file size included (it fails instead of
+// raising SIGXFSZ).
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 int main() {
+  std::signal(SIGXFSZ, SIG_IGN);
   bool ok = std::fputs("Bonjour", stdout) != EOF;
   ok = std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
   if (ok) return 0;

@@ -80,19 +80,18 @@ Operand* loopSt = nullptr;
 std::uint32_t loopTop = 0;
 std::uint32_t loopCap = 0;
 
-/// Makes room for one more element; false when memory is refused.
+/// Makes room for one more element; throws std::bad_alloc when memory is
+/// refused, which ends the run: a push dropped would change the program.
 template <typename T>
-bool Room(T*& a, std::uint32_t n, std::uint32_t& cap) {
-  if (n < cap) return true;
+void Room(T*& a, std::uint32_t n, std::uint32_t& cap) {
+  if (n < cap) return;
   std::uint32_t newCap = cap == 0 ? 16 : cap * 2;
-  if (newCap <= cap) return false;
-  T* b = new (std::nothrow) T[newCap];
-  if (b == nullptr) return false;
+  if (newCap <= cap) throw std::bad_alloc();
+  T* b = new T[newCap];
   for (std::uint32_t i = 0; i < n; ++i) b[i] = a[i];
   delete[] a;
   a = b;
   cap = newCap;
-  return true;
 }
 
 template <typename T>
@@ -608,7 +607,7 @@ void Jnz(const Operand& c, const Operand& l1, const Operand& l2) {
 }
 
 void PushLoop(std::string_view l) {
-  if (!Room(loopSt, loopTop, loopCap)) return;
+  Room(loopSt, loopTop, loopCap);
   Assign(l, loopSt[loopTop]);
   ++loopTop;
 }
@@ -638,7 +637,8 @@ void DeclConst(std::string_view name, std::string_view value, std::int32_t t) {
     return;
   }
   DataLine(name, true, "0");
-  if (IsZeroReal(value) || !Room(pool, nR, poolCap)) return;
+  if (IsZeroReal(value)) return;
+  Room(pool, nR, poolCap);
   Assign(name, pool[nR].name);
   Assign(value, pool[nR].val);
   ++nR;

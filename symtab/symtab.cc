@@ -23,12 +23,10 @@ constinit Sym syms[MaxSyms] = {};
 constinit std::uint32_t nSyms = 0;
 constinit std::uint32_t curLev = 0;
 // The scope marks grow as needed, so that WITH nests without a limit of its
-// own; their storage is kept from one module to the next. A mark that found
-// no memory is counted in lost: its scope is then closed by level.
+// own; their storage is kept from one module to the next.
 constinit std::uint32_t* marks = nullptr;
 constinit std::uint32_t mtop = 0;
 constinit std::uint32_t mcap = 0;
-constinit std::uint32_t lost = 0;
 constinit std::uint32_t pend[MaxPend] = {};
 constinit std::uint32_t nPend = 0;
 
@@ -76,18 +74,17 @@ bool Same(const char* a, const char* b, std::size_t n) {
   return -1;
 }
 
-/// Makes room for one more mark; false when memory is refused.
-bool MarkRoom() {
-  if (mtop < mcap) return true;
+/// Makes room for one more mark; throws std::bad_alloc when memory is refused,
+/// which ends the run.
+void MarkRoom() {
+  if (mtop < mcap) return;
   std::uint32_t cap = mcap == 0 ? 16 : mcap * 2;
-  if (cap <= mcap) return false;
-  std::uint32_t* grown = new (std::nothrow) std::uint32_t[cap];
-  if (grown == nullptr) return false;
+  if (cap <= mcap) throw std::bad_alloc();
+  std::uint32_t* grown = new std::uint32_t[cap];
   for (std::uint32_t i = 0; i < mtop; ++i) grown[i] = marks[i];
   delete[] marks;
   marks = grown;
   mcap = cap;
-  return true;
 }
 
 // Forgets the rows from nSyms down to row, newest first, and their index links.
@@ -164,7 +161,6 @@ void Init() {
   std::memset(head, 0, sizeof head);
   curLev = 0;
   mtop = 0;
-  lost = 0;
   nPend = 0;
   Internal::ResetTypes();
   for (const Predef& p : predefs) {
@@ -226,22 +222,13 @@ std::int32_t SymKind(std::string_view name) {
 bool Equal(std::string_view a, std::string_view b) { return CutAtNul(a) == CutAtNul(b); }
 
 void PushScope() {
-  if (lost == 0 && MarkRoom())
-    marks[mtop++] = nSyms;
-  else
-    ++lost;
+  MarkRoom();
+  marks[mtop++] = nSyms;
   ++curLev;
 }
 
 void PopScope() {
-  if (lost != 0) {
-    --lost;
-    std::uint32_t row = nSyms;
-    while (row > 0 && syms[row - 1].level == curLev) --row;
-    CutBack(row);
-  } else if (mtop != 0) {
-    CutBack(marks[--mtop]);
-  }
+  if (mtop != 0) CutBack(marks[--mtop]);
   if (curLev != 0) --curLev;
 }
 

@@ -7,9 +7,12 @@
 #
 #   adversarial.sh tolvar|brenic COMPILER CASE
 #
-# The cases (CASES below): nesting as deep as the text allows, balanced and
-# left open; full tables; an error every few tokens, on many lines and on one
-# line; one line of 512 KiB; NUL and byte 26 inside; random bytes.
+# The cases (CASES below): nesting, balanced and left open; full tables; an
+# error every few tokens, on many lines and on one line; one line of 512 KiB;
+# NUL and byte 26 inside; random bytes. A nesting case runs twice: 4000 levels
+# deep, which compiles as any run must, and as deep as the text allows, far
+# beyond the bound of 10000 levels, which ends the run with status 1 and one
+# line naming the source and the line of the nesting, and writes no output.
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
@@ -63,25 +66,31 @@ work_folder
 mkdir "$work/gen" "$work/gen_qbe"
 
 # The generator: one source per case, at most 524288 bytes.
-perl - "$name" >"$work/s.mod" <<'PERL'
+generate() {  # UNITS: 0 for as many as the text allows; prints the nesting's line
+perl - "$name" "$1" >"$work/s.mod" <<'PERL'
 use strict;
 use warnings;
-my $case = shift;
+my ($case, $units) = @ARGV;
 my $MAX = 524288;
 binmode STDOUT;
 my $head = "MODULE M;\nVAR x, i: INTEGER; b: BOOLEAN;\nBEGIN\n";
 my $rhead = "MODULE M;\nTYPE R = RECORD f: INTEGER END;\nVAR r: R;\nBEGIN\n";
 my $tail = "\nEND M.\n";
-# As many units as fit between pre and post.
+my $line = 0;  # the line of the first unit, for the nesting cases
+# As many units as fit between pre and post (or $units of them).
 sub fill {
   my ($pre, $unit, $post) = @_;
   my $n = int(($MAX - length($pre) - length($post)) / length($unit));
+  $n = $units if $units > 0 && $case =~ /_(deep|open)$/;
+  $line = 1 + ($pre =~ tr/\n//);
   return $pre . ($unit x $n) . $post;
 }
-# As many open and close pairs as fit around mid.
+# As many open and close pairs as fit around mid (or $units of them).
 sub nest {
   my ($pre, $open, $mid, $close, $post) = @_;
   my $n = int(($MAX - length($pre) - length($mid) - length($post)) / (length($open) + length($close)));
+  $n = $units if $units > 0;
+  $line = 1 + ($pre =~ tr/\n//);
   return $pre . ($open x $n) . $mid . ($close x $n) . $post;
 }
 # Random bytes from a fixed seed (xorshift32), the same on every machine.
@@ -131,14 +140,31 @@ my %gen = (
   binary_after_header => sub { "MODULE M;\n" . noise($MAX - 10) },
 );
 my $src = $gen{$case}->();
+$line = 0 unless $case =~ /_(deep|open)$/;
 die "$case: " . length($src) . " bytes\n" if length($src) > $MAX;
 print $src;
+print STDERR "$line\n";
 PERL
+}
 
 fail() {
   echo "adversarial.$kind.$name: $*" >&2
   exit 1
 }
+
+# A nesting case first goes far beyond the bound.
+nest_line=$(generate 0 2>&1)
+if [ "$nest_line" -gt 0 ]; then
+  status=0
+  (cd "$work" && "$bin" s.mod >out.txt 2>err.txt) || status=$?
+  [ "$status" -eq 1 ] || fail "beyond the bound: exit status $status"
+  want="s.mod:$nest_line: nesting too deep: more than 10000 levels"
+  [ "$(cat "$work/err.txt")" = "$want" ] || fail "beyond the bound: standard error '$(head -c 300 "$work/err.txt")', expected '$want'"
+  [ "$(cat "$work/out.txt")" = Parsing ] || fail "beyond the bound: standard output '$(head -c 300 "$work/out.txt")'"
+  [ -z "$(ls -A "$work/$gendir")" ] && [ ! -e "$work/s.LST" ] || fail "beyond the bound: files were written"
+  [ -z "$(find "$work" -name '.*~')" ] || fail "beyond the bound: new files left behind"
+  generate 4000 2>/dev/null
+fi
 
 status=0
 (cd "$work" && "$bin" s.mod >out.txt 2>err.txt) || status=$?

@@ -15,6 +15,12 @@
                                          marked "(* exit: N *)" (run as by
                                          exits) or "(* error: MESSAGE *)"
                                          (tolvar must list that error)
+  il_check.py dialect TOLVAR BRENIC TABLE README
+                                         the table as by table, with the rows
+                                         below; then every code block of the
+                                         README's section "Differences from
+                                         other Modula-2 compilers" must stand
+                                         in one row of TABLE, line by line
   il_check.py qbe DIR                    every DIR/x.ssa whose x.out ends in
                                          "Parsed correctly" through QBE; where
                                          x.status exists, the program is
@@ -45,9 +51,23 @@ stops a program that does not end. The result printed is the value that
 $main returns (the process exit status is its low 8 bits).
 
 A source whose comments hold "(* gm2: no, REASON *)" is left out of the
-comparison with GNU Modula-2 (it relies on tolvar's own meaning).
+comparison with GNU Modula-2 (it relies on tolvar's own meaning); one that
+holds "(* gm2: -fpim3 *)" (any of gm2's dialect options) is built with that
+option instead of -fpim, PIM4 in gm2.
+
+Rows of a table may also be marked, beside an exit or error comment:
+  (* gm2: -fpimN *)      an exit row that GNU Modula-2 builds with that
+                         option, and whose program must exit alike
+  (* refused: MESSAGE *) both compilers report errors, and brenic's listing
+                         marks MESSAGE (once per such comment: brenic checks
+                         the whole language, where tolvar may list error 230
+                         first)
+  (* stops: TEXT *)      the module compiles, the interpreter stops with TEXT
+                         ("division by zero") and QBE's program is killed by
+                         a signal
 """
 
+import collections
 import math
 import os
 import re
@@ -520,6 +540,9 @@ def qbe_or_fail():
 EXIT_RE = re.compile(r"\(\*\s*exit:\s*(-?[0-9]+)\s*\*\)")
 ERROR_RE = re.compile(r"\(\*\s*error:\s*(.*?)\s*\*\)")
 NO_GM2_RE = re.compile(r"\(\*\s*gm2:\s*no\b")
+GM2_DIALECT_RE = re.compile(r"\(\*\s*gm2:\s*(-f(?:pim[234]?|iso))\s*\*\)")
+REFUSED_RE = re.compile(r"\(\*\s*refused:\s*(.*?)\s*\*\)")
+STOPS_RE = re.compile(r"\(\*\s*stops:\s*(.*?)\s*\*\)")
 
 
 def compile_tolvar(tolvar, src, work):
@@ -592,9 +615,16 @@ def module_name(text):
     return m.group(1) if m else "Main"
 
 
-def gm2_build(src_text, name, work):
-    """Builds the program with gm2 from a file named after its module;
-    returns (path or None, diagnostics)."""
+def gm2_dialect(text):
+    """gm2's dialect option for a source: its "(* gm2: -fpimN *)" comment,
+    else -fpim (PIM4)."""
+    m = GM2_DIALECT_RE.search(text)
+    return m.group(1) if m else "-fpim"
+
+
+def gm2_build(src_text, name, work, dialect="-fpim"):
+    """Builds the program with gm2, in the given dialect, from a file named
+    after its module; returns (path or None, diagnostics)."""
     m2 = None
     for d in sorted(os.listdir("/usr/lib/gcc/x86_64-linux-gnu")) if os.path.isdir(
             "/usr/lib/gcc/x86_64-linux-gnu") else []:
@@ -606,7 +636,7 @@ def gm2_build(src_text, name, work):
     with open(path, "w", encoding="utf-8") as f:
         f.write(src_text)
     exe = os.path.join(work, name + ".prog")
-    cmd = ["gm2", "-fpim", "-flibs=pim,iso"]
+    cmd = ["gm2", dialect, "-flibs=pim,iso"]
     if m2:
         cmd += ["-I" + m2 + "/m2pim", "-L" + m2 + "/m2pim", "-L" + m2 + "/m2iso"]
     cmd += [path, "-o", exe, "-lpthread"]
@@ -615,12 +645,14 @@ def gm2_build(src_text, name, work):
 
 
 def cmd_exits(tolvar, paths, with_gm2):
+    """with_gm2: False, True (every source but those marked "gm2: no") or
+    "marked" (only the sources that name a gm2 dialect are compared)."""
     qbe, bad = qbe_or_fail()
     if bad:
         return 1
     failures, count = 0, 0
     for src, text, expected in sources_with_exit(paths):
-        if with_gm2 and NO_GM2_RE.search(text):
+        if with_gm2 is True and NO_GM2_RE.search(text):
             continue
         count += 1
         base = os.path.basename(src)
@@ -635,25 +667,31 @@ def cmd_exits(tolvar, paths, with_gm2):
                 failures += 1
                 continue
             judges = " (QBE agrees)" if qbe else ""
-            if not with_gm2:
+            if not with_gm2 or (with_gm2 == "marked" and not GM2_DIALECT_RE.search(text)):
                 print("ok %s: %d%s" % (base, got, judges))
                 continue
+            if shutil.which("gm2") is None:
+                print("FAIL %s: gm2 is not installed (apt-get install gm2)" % base)
+                failures += 1
+                continue
+            dialect = gm2_dialect(text)
             gsrc = gm2_source(text)
             if gsrc is None:
                 print("FAIL %s: cannot add the call of exit" % base)
                 failures += 1
                 continue
-            exe, diag = gm2_build(gsrc, module_name(text), work)
+            exe, diag = gm2_build(gsrc, module_name(text), work, dialect)
             if exe is None:
                 print("FAIL %s: gm2 refused the program:\n%s" % (base, diag))
                 failures += 1
                 continue
             status = subprocess.run([exe], cwd=work, capture_output=True, timeout=60).returncode
             if status != got & 0xFF:
-                print("FAIL %s: gm2's program exits with %d, the IL with %d" % (base, status, got & 0xFF))
+                print("FAIL %s: gm2 %s's program exits with %d, the IL with %d"
+                      % (base, dialect, status, got & 0xFF))
                 failures += 1
             else:
-                print("ok %s: %d (gm2 agrees)%s" % (base, got, judges))
+                print("ok %s: %d (gm2 %s agrees)%s" % (base, got, dialect, judges))
     if count == 0:
         print("FAIL: no source with an exit comment")
         return 1
@@ -661,10 +699,70 @@ def cmd_exits(tolvar, paths, with_gm2):
     return 1 if failures else 0
 
 
-def cmd_table(tolvar, files):
-    """One module per line; "(* exit: N *)" rows go to cmd_exits, "(* error:
-    MESSAGE *)" rows must be refused by tolvar with MESSAGE in the listing."""
+def listing(program, src, work):
+    """Runs program (tolvar or brenic) on a copy of src in work; returns its
+    standard output and the listing."""
+    out, _ = compile_tolvar(program, src, work)
+    lst = os.path.join(work, os.path.basename(src)[:-4] + ".LST")
+    text = open(lst, encoding="utf-8", errors="replace").read() if os.path.isfile(lst) else ""
+    return out, text
+
+
+def refused_row(tolvar, brenic, src, messages):
+    """Both compilers report errors; brenic's listing marks each message as
+    often as the row names it. Returns a failure message or None."""
+    if brenic is None:
+        return "a refused row needs brenic (il_check.py dialect)"
+    with tempfile.TemporaryDirectory() as work:
+        out, _ = listing(tolvar, src, work)
+    if not out.endswith("Incorrect source"):
+        return "tolvar accepts it"
+    with tempfile.TemporaryDirectory() as work:
+        out, lst = listing(brenic, src, work)
+    if not out.endswith("Incorrect source"):
+        return "brenic accepts it"
+    for message, times in collections.Counter(messages).items():
+        found = lst.count("^ " + message + "\n")
+        if found < times:
+            return "brenic lists '%s' %d times, not %d:\n%s" % (message, found, times, lst)
+    return None
+
+
+def stops_row(tolvar, src, text, qbe):
+    """The module compiles to valid IL, whose run stops with text; QBE's
+    program is killed by a signal. Returns a failure message or None."""
+    with tempfile.TemporaryDirectory() as work:
+        out, il = compile_tolvar(tolvar, src, work)
+        if not out.endswith("Parsed correctly") or il is None:
+            return "not parsed correctly"
+        prog = parse(il)
+        if prog.errors:
+            return "invalid IL: " + "; ".join(prog.errors[:5])
+        try:
+            got = run(prog)
+            return "the run ends with %d instead of stopping with %s" % (got, text)
+        except Trap as t:
+            if text not in str(t):
+                return "the run stops with %s, not %s" % (t, text)
+        if qbe:
+            status, msg = qbe_status(qbe, il, work)
+            if msg:
+                return msg
+            if status >= 0:
+                return "QBE's program exits with %d instead of being killed" % status
+    return None
+
+
+def cmd_table(tolvar, files, brenic=None):
+    """One module per line; "(* exit: N *)" rows go to cmd_exits (and to gm2
+    where they name its dialect), "(* error: MESSAGE *)" rows must be refused
+    by tolvar with MESSAGE in the listing, "(* refused: MESSAGE *)" and
+    "(* stops: TEXT *)" rows as refused_row and stops_row say."""
     failures = 0
+    qbe, err = find_qbe()
+    if err:
+        print("FAIL: " + err)
+        return 1
     with tempfile.TemporaryDirectory() as rows:
         runs = []
         for path in files:
@@ -673,29 +771,98 @@ def cmd_table(tolvar, files):
             for n, line in enumerate(lines, 1):
                 if not line.strip() or line.startswith("#"):
                     continue
+                where = "%s:%d" % (os.path.basename(path), n)
                 src = os.path.join(rows, "%s_%d.mod" % (os.path.basename(path).split(".")[0], n))
                 with open(src, "w", encoding="utf-8") as f:
                     f.write(line + "\n")
                 err = ERROR_RE.search(line)
+                refused = REFUSED_RE.findall(line)
+                stops = STOPS_RE.search(line)
                 if EXIT_RE.search(line):
                     runs.append(src)
-                elif not err:
-                    print("FAIL %s:%d: neither an exit nor an error comment" % (path, n))
-                    failures += 1
-                    continue
-                else:
-                    with tempfile.TemporaryDirectory() as work:
-                        out, _ = compile_tolvar(tolvar, src, work)
-                        lst = os.path.join(work, os.path.basename(src)[:-4] + ".LST")
-                        listing = open(lst, encoding="utf-8", errors="replace").read() \
-                            if os.path.isfile(lst) else ""
-                    if out.endswith("Parsed correctly") or ("^ " + err.group(1)) not in listing:
-                        print("FAIL %s:%d: error %s expected:\n%s\n%s" % (path, n, err.group(1), line, listing))
+                elif refused:
+                    msg = refused_row(tolvar, brenic, src, refused)
+                    if msg:
+                        print("FAIL %s: %s\n%s" % (where, msg, line))
                         failures += 1
                     else:
-                        print("ok %s:%d: error %s" % (os.path.basename(path), n, err.group(1)))
-        if runs and cmd_exits(tolvar, runs, False):
+                        print("ok %s: refused, %s" % (where, "; ".join(refused)))
+                elif stops:
+                    msg = stops_row(tolvar, src, stops.group(1), qbe)
+                    if msg:
+                        print("FAIL %s: %s\n%s" % (where, msg, line))
+                        failures += 1
+                    else:
+                        print("ok %s: stops, %s%s" % (where, stops.group(1),
+                                                       " (QBE's program too)" if qbe else ""))
+                elif not err:
+                    print("FAIL %s: neither an exit nor an error comment" % where)
+                    failures += 1
+                else:
+                    with tempfile.TemporaryDirectory() as work:
+                        out, lst = listing(tolvar, src, work)
+                    if out.endswith("Parsed correctly") or ("^ " + err.group(1)) not in lst:
+                        print("FAIL %s: error %s expected:\n%s\n%s" % (where, err.group(1), line, lst))
+                        failures += 1
+                    else:
+                        print("ok %s: error %s" % (where, err.group(1)))
+        if runs and cmd_exits(tolvar, runs, "marked"):
             failures += 1
+    return 1 if failures else 0
+
+
+README_SECTION = "### Differences from other Modula-2 compilers"
+
+
+def readme_examples(readme):
+    """The indented code blocks of the README's section on the differences,
+    each as a list of lines with blanks squeezed."""
+    with open(readme, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if README_SECTION not in lines:
+        return None
+    blocks, block = [], []
+    for line in lines[lines.index(README_SECTION) + 1:]:
+        if line.startswith("#") and not line.startswith("####"):
+            break
+        if line.startswith("    ") and line.strip():
+            block.append(" ".join(line.split()))
+        elif line.strip() or block:
+            if block:
+                blocks.append(block)
+            block = []
+    if block:
+        blocks.append(block)
+    return blocks
+
+
+def cmd_readme(readme, table):
+    """Every example of the README's differences stands in one row of the
+    table: its lines, in order, blanks squeezed."""
+    blocks = readme_examples(readme)
+    if not blocks:
+        print("FAIL: no code block under '%s' in %s" % (README_SECTION, readme))
+        return 1
+    with open(table, encoding="utf-8") as f:
+        rows = [" ".join(r.split()) for r in f.read().split("\n")
+                if r.strip() and not r.startswith("#")]
+    failures = 0
+    for block in blocks:
+        def holds(row):
+            at = 0
+            for line in block:
+                at = row.find(line, at)
+                if at < 0:
+                    return False
+                at += len(line)
+            return True
+        if any(holds(r) for r in rows):
+            print("ok README example: %s" % " / ".join(block))
+        else:
+            print("FAIL README example in no row of %s:\n    %s"
+                  % (os.path.basename(table), "\n    ".join(block)))
+            failures += 1
+    print("%d README examples, %d in no row" % (len(blocks), failures))
     return 1 if failures else 0
 
 
@@ -909,6 +1076,9 @@ def main(argv):
         return cmd_exits(os.path.abspath(args[0]), args[1:], cmd == "gm2")
     if cmd == "table" and len(args) >= 2:
         return cmd_table(os.path.abspath(args[0]), args[1:])
+    if cmd == "dialect" and len(args) == 4:
+        table = cmd_table(os.path.abspath(args[0]), [args[2]], os.path.abspath(args[1]))
+        return 1 if cmd_readme(args[3], args[2]) or table else 0
     if cmd == "qbe" and len(args) == 1:
         return cmd_qbe(args[0])
     if cmd == "selftest" and not args:

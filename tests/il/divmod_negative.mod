@@ -1,6 +1,6 @@
 MODULE DivmodNegative;
 (* exit: 15 *)
-(* gm2: no, DIV and MOD truncate toward zero here *)
+(* gm2: -fpim3 *)  (* DIV and MOD truncate toward zero, as in PIM3 *)
 VAR a, b, n, ExitCode: INTEGER;
 BEGIN
   a := -7; b := 2;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fault cases of the write and read paths and of the parse stack, run by the
-# real binaries: no output replaces what it must not, every failed read or
-# write is reported with a non-zero status, no run dies of a signal.
+# Fault cases of the write and read paths, of the nesting bound, of closed
+# descriptors, limits and signals, run by the real binaries: no output
+# replaces what it must not, every output that cannot be made or written is
+# reported with a non-zero status, no new file is left behind, no run dies of
+# a signal it was not sent.
 #
 #   faults_test.sh tolvar|brenic BIN
 #   faults_test.sh greeting BIN      BIN is the greeting program (test)
@@ -94,6 +96,15 @@ greeting_rows() {
   STDOUT=/dev/full run
   expect_status 1
   expect_err "standard output: No space left on device"
+  finish
+
+  begin "greeting under ulimit -f 0, standard output a file"
+  status=0
+  # Standard error is a pipe: a file would refuse the message too.
+  (cd -- "$dir" && ulimit -f 0 && exec "$bin") </dev/null >"$dir/out" 2> >(cat >"$err") || status=$?
+  wait
+  expect_status 1
+  expect_err "standard output: File too large"
   finish
 }
 
@@ -199,6 +210,311 @@ compiler_rows() {
   finish
 
   stack_rows
+  descriptor_rows
+  uncreatable_rows
+  foreign_mode_row
+  planted_temp_row
+  listing_name_rows
+  pipe_row
+  signal_rows
+}
+
+# A module of 200 long names: its symbol table is over 4 KiB.
+put_long_source() {
+  {
+    printf 'MODULE M;\nVAR\n'
+    for i in $(seq 200); do printf '  a_rather_long_variable_name_number_%s: INTEGER;\n' "$i" | tr -d _; done
+    printf 'BEGIN\nEND M.\n'
+  } >"$1"
+}
+
+# Closed standard descriptors: no file of the run takes their number, so
+# nothing the run says lands in an output.
+descriptor_rows() {
+  begin "standard input and output closed"
+  mkdir -- "$dir/$gendir"
+  put_long_source "$dir/m.mod"
+  run m.mod
+  cp -- "$dir/m.LST" "$top/ref.lst"
+  cp -- "$dir/$gendir/M.$ext" "$top/ref.out"
+  rm -- "$dir/m.LST" "$dir/$gendir/M.$ext"
+  status=0
+  (cd -- "$dir" && exec "$bin" m.mod) <&- >&- 2>"$err" || status=$?
+  expect_status 0
+  expect_no_err
+  same "$dir/m.LST" "$top/ref.lst"
+  same "$dir/$gendir/M.$ext" "$top/ref.out"
+  no_temp
+  finish
+
+  begin "standard input and error closed, the output is the source"
+  mkdir -- "$dir/$gendir"
+  put_source "$dir/$gendir/M.$ext"
+  status=0
+  (cd -- "$dir" && exec "$bin" "$gendir/M.$ext") <&- 2>&- >"$out" || status=$?
+  expect_status 1
+  [ "$(head -n 1 -- "$dir/$gendir/M.LST")" = "Listing:" ] || bad "the listing begins with '$(head -n 1 -- "$dir/$gendir/M.LST")'"
+  same "$dir/$gendir/M.$ext" "$ref"
+  no_temp
+  finish
+}
+
+# Each output that cannot be made: "name: reason" on standard error, status
+# 1, the previous output byte for byte. (A missing folder is silent: the
+# driver's tests hold that.)
+uncreatable_rows() {
+  local out_file=$gendir/M.$ext
+  prepare() {  # a previous output of the module, then the module again
+    mkdir -- "$dir/$gendir"
+    put_source "$dir/m.mod"
+    run m.mod
+    cp -- "$dir/$out_file" "$top/prev.out"
+  }
+  begin "the output's name is a folder"
+  prepare
+  rm -- "$dir/$out_file"
+  mkdir -- "$dir/$out_file"
+  run m.mod
+  expect_status 1
+  expect_err "$out_file: Is a directory"
+  [ -d "$dir/$out_file" ] || bad "the folder went"
+  no_temp
+  finish
+
+  begin "the output's folder is a plain file"
+  put_source "$dir/m.mod"
+  printf 'plain\n' >"$dir/$gendir"
+  run m.mod
+  expect_status 1
+  expect_err "$out_file: Not a directory"
+  same "$dir/$gendir" <(printf 'plain\n')
+  finish
+
+  begin "no descriptor left (ulimit -n 4)"
+  prepare
+  status=0
+  (cd -- "$dir" && ulimit -n 4 && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  expect_status 1
+  grep -q -- "^$out_file: Too many open files\$" "$err" || bad "standard error is '$(cat -- "$err")'"
+  same "$dir/$out_file" "$top/prev.out"
+  no_temp
+  finish
+
+  local row="the output's folder is read-only to the user"
+  if [ "$(id -u)" -ne 0 ]; then
+    begin "$row"
+    prepare
+    chmod 555 -- "$dir/$gendir"
+    run m.mod
+    chmod 755 -- "$dir/$gendir"
+    expect_status 1
+    expect_err "$out_file: Permission denied"
+    same "$dir/$out_file" "$top/prev.out"
+    finish
+  elif as_nobody; then
+    begin "$row"
+    prepare
+    chmod 777 -- "$dir"
+    chmod 644 -- "$dir/m.LST"
+    rm -f -- "$dir/m.LST"
+    status=0
+    (cd -- "$dir" && exec "${as[@]}" "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+    expect_status 1
+    expect_err "$out_file: Permission denied"
+    same "$dir/$out_file" "$top/prev.out"
+    finish
+  else
+    skip "$row" "needs another user"
+  fi
+
+  row="no free inode (tmpfs)"
+  if [ "$(id -u)" -ne 0 ]; then
+    skip "$row" "needs root to mount a tmpfs"
+    return
+  fi
+  begin "$row"
+  if ! mount -t tmpfs -o size=1m,nr_inodes=8 tmpfs "$dir" 2>/dev/null; then
+    skip "$row" "mount failed"
+    return
+  fi
+  mounts+=("$dir")
+  prepare
+  local i=0
+  while : 2>/dev/null >"$dir/f$i"; do i=$((i + 1)); [ "$i" -lt 20 ] || break; done
+  run m.mod
+  expect_status 1
+  grep -q -- "^$out_file: No space left on device\$" "$err" || bad "standard error is '$(cat -- "$err")'"
+  same "$dir/$out_file" "$top/prev.out"
+  no_temp
+  finish
+}
+
+# as: the command prefix that runs a command as the user nobody; false when
+# there is no way to.
+as_nobody() {
+  as=()
+  [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 || return 1
+  if command -v setpriv >/dev/null; then
+    as=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+  elif command -v runuser >/dev/null; then
+    as=(runuser -u nobody --)
+  else
+    return 1
+  fi
+}
+
+# Another user plants the output with mode 6777 in a sticky world-writable
+# folder; root's new output is root's own, with the mode of any new file.
+foreign_mode_row() {
+  local row="an output planted with mode 6777 by another user"
+  if ! as_nobody; then
+    skip "$row" "needs root and the user nobody"
+    return
+  fi
+  begin "$row"
+  mkdir -- "$dir/$gendir"
+  chmod 1777 -- "$dir/$gendir"
+  if ! "${as[@]}" sh -c 'printf old >"$1" && chmod 6777 "$1"' sh "$dir/$gendir/M.$ext" 2>/dev/null; then
+    skip "$row" "nobody cannot write the folder"
+    return
+  fi
+  put_source "$dir/m.mod"
+  status=0
+  (cd -- "$dir" && umask 022 && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  expect_status 0
+  expect_no_err
+  local mode owner
+  mode=$(stat -c %a -- "$dir/$gendir/M.$ext") owner=$(stat -c %u -- "$dir/$gendir/M.$ext")
+  [ "$mode" = 644 ] || bad "mode $mode, expected 644"
+  [ "$owner" = 0 ] || bad "owner $owner, expected root"
+  finish
+}
+
+# Links planted at every name a run of the earlier kind would have chosen
+# (the process number is known before the program starts): the run makes its
+# outputs all the same.
+planted_temp_row() {
+  begin "links planted at predictable new-file names"
+  mkdir -- "$dir/$gendir"
+  put_source "$dir/m.mod"
+  printf '%s' "$other_text" >"$dir/third"
+  status=0
+  (
+    cd -- "$dir"
+    # The earlier kind named its k-th try ".<name>.<pid>.<s * 131 + k>~",
+    # with s counting the tries of the process: 100 for the listing, then
+    # 100 for the output.
+    perl -e 'my ($pid, $gen) = @ARGV;
+      for my $k (0 .. 99) {
+        symlink("third", sprintf(".m.LST.%x.%x~", $pid, $k * 132)) or die;
+        symlink("../third", sprintf("%s.%x.%x~", $gen, $pid, (100 + $k) * 131 + $k)) or die;
+      }' "$BASHPID" "$gendir/.M.$ext"
+    exec "$bin" m.mod
+  ) </dev/null >"$out" 2>"$err" || status=$?
+  expect_status 0
+  expect_no_err
+  regular "$dir/m.LST"
+  regular "$dir/$gendir/M.$ext"
+  same "$dir/third" <(printf '%s' "$other_text")
+  finish
+}
+
+# Names of the listing that could never be put in place: the listing goes to
+# standard output, as when it cannot be opened, and the run succeeds.
+listing_name_rows() {
+  local long
+  long=$(printf 'a%.0s' $(seq 252))
+  begin "a source name of 252 characters without extension"
+  mkdir -- "$dir/$gendir"
+  put_source "$dir/$long"
+  run "$long"
+  expect_status 0
+  expect_no_err
+  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
+  grep -q '^Listing:$' "$out" || bad "the listing did not go to standard output"
+  regular "$dir/$gendir/M.$ext"
+  no_temp
+  finish
+
+  local row="an existing listing that cannot be replaced (chattr +i)"
+  begin "$row"
+  put_source "$dir/m.mod"
+  printf 'old listing\n' >"$dir/m.LST"
+  if ! chattr +i -- "$dir/m.LST" 2>/dev/null; then
+    skip "$row" "chattr +i refused (needs root and a file system that keeps the flag)"
+    return
+  fi
+  mkdir -- "$dir/$gendir"
+  run m.mod
+  chattr -i -- "$dir/m.LST"
+  expect_status 0
+  expect_no_err
+  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
+  same "$dir/m.LST" <(printf 'old listing\n')
+  no_temp
+  finish
+}
+
+# Standard output a pipe whose reader is gone: a failure of standard output
+# like any other, not a death by SIGPIPE; the outputs are complete.
+pipe_row() {
+  begin "standard output a closed pipe"
+  mkdir -- "$dir/$gendir"
+  put_long_source "$dir/m.mod"
+  set +e
+  { sleep 0.2; cd -- "$dir" && exec "$bin" m.mod 2>"$err"; } </dev/null | true
+  status=${PIPESTATUS[0]}
+  set -e
+  expect_status 1
+  expect_err "standard output: Broken pipe"
+  grep -q ' 0 errors$' "$dir/m.LST" || bad "the listing is not complete"
+  regular "$dir/$gendir/M.$ext"
+  no_temp
+  finish
+}
+
+# SIGINT, SIGTERM, SIGHUP and SIGKILL at random moments of a compile of a
+# module of some hundred KiB: the run ends with that signal, each output is
+# the previous one or the complete new one, and no new file is left behind.
+signal_rows() {
+  local big=$top/big.mod ref_lst=$top/big.lst ref_out=$top/big.out
+  {
+    printf 'MODULE M;\nVAR x: INTEGER;\nBEGIN\n'
+    for _ in $(seq 12000); do printf '  x := x + 1; x := x * 2;\n'; done
+    printf '  x := 0\nEND M.\n'
+  } >"$big"
+  begin "signals: the complete outputs"
+  mkdir -- "$dir/$gendir"
+  cp -- "$big" "$dir/m.mod"
+  run m.mod
+  expect_status 0
+  cp -- "$dir/m.LST" "$ref_lst"
+  cp -- "$dir/$gendir/M.$ext" "$ref_out"
+  finish
+  local sig n delay lst gen
+  for sig in INT TERM HUP KILL; do
+    begin "SIG$sig at random moments"
+    mkdir -- "$dir/$gendir"
+    put_source "$dir/m.mod"
+    run m.mod
+    cp -- "$dir/m.LST" "$top/prev.lst"
+    cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
+    cp -- "$big" "$dir/m.mod"
+    for n in $(seq 12); do
+      delay=$(printf '0.%03d' $(( (n * 7919) % 40 )))
+      (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" &
+      sleep "$delay"
+      kill -s "$sig" $! 2>/dev/null || true
+      status=0
+      wait $! || status=$?
+      lst=$dir/m.LST gen=$dir/$gendir/M.$ext
+      cmp -s -- "$lst" "$top/prev.lst" || cmp -s -- "$lst" "$ref_lst" || bad "m.LST is neither the previous nor the new listing"
+      cmp -s -- "$gen" "$top/prev.out" || cmp -s -- "$gen" "$ref_out" || bad "$gendir/M.$ext is neither the previous nor the new output"
+      [ "$status" -eq 0 ] || [ "$status" -eq $((128 + $(kill -l "$sig"))) ] || bad "exit status $status after SIG$sig"
+      no_temp
+    done
+    finish
+  done
 }
 
 # A symbolic link planted at the listing's name in a sticky world-writable
@@ -284,14 +600,14 @@ full_disk_rows() {
   finish
 }
 
-# Deep nesting and a 512 KiB source under several address-space limits: the
-# run compiles or ends with status 1 and a message, never with a signal, and a
-# run that fails keeps the previous outputs.
+# Nesting at its bound of 10000 levels and beyond it, and a 512 KiB source,
+# under limits on the address space, the stack and the processes: from 64 MiB
+# of address space on, and under any stack or process limit, each source gives
+# the same result (it compiles, or ends with status 1 and one line naming the
+# source and the line, keeping the previous outputs); under less it may also
+# end with "run-time error: out of memory". Never a signal, never a new file
+# left behind.
 stack_rows() {
-  if grep -aq -e __asan_init -e __ubsan_handle -- "$bin"; then
-    skip "nesting under ulimit -v" "a sanitizer build (it reserves terabytes of address space)"
-    return
-  fi
   local gen=$top/sources
   mkdir -p -- "$gen"
   deep() {  # FILE OPEN CLOSE COUNT TYPE
@@ -303,7 +619,9 @@ stack_rows() {
       printf ' END M.\n'
     } >"$1"
   }
-  deep "$gen/paren20k.mod" '(' ')' 20000 INTEGER
+  # x := (((...1...))) is one statement and a factor per parenthesis and the 1.
+  deep "$gen/paren_at_bound.mod" '(' ')' 9998 INTEGER
+  deep "$gen/paren_beyond.mod" '(' ')' 9999 INTEGER
   deep "$gen/paren260k.mod" '(' ')' 260000 INTEGER
   deep "$gen/set250k.mod" '{' '}' 250000 BITSET
   {
@@ -311,37 +629,86 @@ stack_rows() {
     head -c 524000 < <(yes 'filler text inside a comment')
     printf '*)\nEND M.\n'
   } >"$gen/comment512k.mod"
-  local limit src
-  for limit in 20000 80000 400000 1000000; do
-    for src in paren20k paren260k set250k comment512k; do
-      begin "$src under ulimit -v $limit"
-      mkdir -- "$dir/$gendir"
-      put_source "$dir/m.mod"
-      run m.mod
-      cp -- "$dir/m.LST" "$top/prev.lst"
-      cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
-      cp -- "$gen/$src.mod" "$dir/m.mod"
-      status=0
-      (cd -- "$dir" && ulimit -v "$limit" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
-      if [ "$status" -ge 128 ]; then
-        bad "killed by signal $((status - 128))"
-      elif [ "$status" -eq 1 ]; then
-        expect_err "m.mod: nesting too deep: the parse stack of $(sed -n 's/.*stack of \([0-9]*\) KiB.*/\1/p' "$err") KiB is used up"
-        same "$dir/m.LST" "$top/prev.lst"
-        same "$dir/$gendir/M.$ext" "$top/prev.out"
-      elif [ "$status" -eq 0 ]; then
-        expect_no_err
-      else
-        bad "exit status $status"
-      fi
-      # What must compile: the everyday deep case, and a long flat source.
-      case $src:$limit in paren20k:80000 | paren20k:400000 | paren20k:1000000 | comment512k:*)
-        expect_status 0 ;;
+  local deep_msg="m.mod:1: nesting too deep: more than 10000 levels"
+  # limited SOURCE LIMIT...: the source in place of a previous module's, run
+  # under the ulimit options given.
+  limited() {
+    local src=$1
+    shift
+    mkdir -- "$dir/$gendir"
+    put_source "$dir/m.mod"
+    run m.mod
+    cp -- "$dir/m.LST" "$top/prev.lst"
+    cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
+    cp -- "$gen/$src.mod" "$dir/m.mod"
+    status=0
+    (cd -- "$dir" && ulimit "$@" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  }
+  # expect_result SOURCE [tight]: the source's result; tight allows the
+  # message of refused memory too.
+  expect_result() {
+    if [ "$status" -ge 128 ]; then
+      bad "killed by signal $((status - 128))"
+    elif [ "${2:-}" = tight ] && [ "$status" -eq 1 ] && [ "$(cat -- "$err")" = "run-time error: out of memory" ]; then
+      same "$dir/m.LST" "$top/prev.lst"
+      same "$dir/$gendir/M.$ext" "$top/prev.out"
+    else
+      case $1 in
+        paren_at_bound | comment512k)
+          expect_status 0
+          expect_no_err
+          ;;
+        *)
+          expect_status 1
+          expect_err "$deep_msg"
+          same "$dir/m.LST" "$top/prev.lst"
+          same "$dir/$gendir/M.$ext" "$top/prev.out"
+          ;;
       esac
-      no_temp
+    fi
+    no_temp
+  }
+  local limit src sources=(paren_at_bound paren_beyond paren260k set250k comment512k)
+  if grep -aq -e __asan_init -e __ubsan_handle -- "$bin"; then
+    skip "nesting under ulimit -v" "a sanitizer build (it reserves terabytes of address space)"
+  else
+    for limit in 65536 131072 1000000; do
+      for src in "${sources[@]}"; do
+        begin "$src under ulimit -v $limit"
+        limited "$src" -v "$limit"
+        expect_result "$src"
+        finish
+      done
+    done
+    for limit in 8000 16000 24000 40000; do
+      for src in "${sources[@]}"; do
+        begin "$src under ulimit -v $limit (less than 64 MiB)"
+        limited "$src" -v "$limit"
+        expect_result "$src" tight
+        finish
+      done
+    done
+  fi
+  for limit in "-s 16" "-s 64" "-s 1024" "-u 1" "-u 1 -s 64"; do
+    for src in paren_at_bound paren_beyond; do
+      begin "$src under ulimit $limit"
+      # shellcheck disable=SC2086  # the options are words
+      limited "$src" $limit
+      expect_result "$src"
       finish
     done
   done
+  local row="no thread or process is started"
+  if command -v strace >/dev/null && strace -f -qq -o /dev/stdout true >/dev/null 2>&1; then
+    begin "$row"
+    mkdir -p -- "$dir/$gendir"
+    cp -- "$gen/paren_at_bound.mod" "$dir/m.mod"
+    (cd -- "$dir" && strace -f -qq -e trace=clone,clone3,fork,vfork -o "$top/strace.txt" "$bin" m.mod) </dev/null >"$out" 2>"$err" || bad "the run failed"
+    [ ! -s "$top/strace.txt" ] || bad "it started: $(head -n 3 "$top/strace.txt")"
+    finish
+  else
+    skip "$row" "no strace that works here"
+  fi
   # A small module needs little: under a tight limit it still compiles. The
   # program's fixed size counts under the limit, so a grown one fails here.
   for limit in 6000 10000; do

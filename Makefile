@@ -139,7 +139,7 @@ demo: build
 	@echo; . tests/common.sh; qbe=$$(find_qbe); \
 	if [ -z "$$qbe" ]; then \
 	  echo "=== no QBE found (\$$QBE, qbe on PATH, ../shared/tools/qbe): the program is not built."; \
-	  echo "    QBE is not packaged in Debian 12: build it from its own sources and put qbe on PATH (see README.md)."; \
+	  echo "    QBE is not packaged in Debian 12: build release 1.2 and put qbe on PATH (README.md, Getting QBE)."; \
 	  exit 0; \
 	fi; \
 	for f in $(DEMO_DIR)/gen_qbe/*.ssa; do \

@@ -3,7 +3,10 @@
 #                then, where QBE is found, build and run its program
 #   make check   build and run the whole test suite, plain and under ASan+UBSan,
 #                then fuzz each compiler for a minute
-# Everything else here is a step of those two.
+# and the installation of the release build:
+#   make install [PREFIX=/usr/local]   (through sudo unless root)
+#   make uninstall                     removes what the last install put there
+# Everything else here is a step of those.
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -15,22 +18,25 @@ SAN_BUILD := build-sanitize
 DEMO_DIR := out/demo
 DEMO_SRC := examples/gcd.mod
 
-# What the build and the tests need beyond a fresh Debian 12.
-DEPS := cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-        libclang-rt-14-dev gm2 diffutils groff-base man-db python3
+# What the release build needs beyond a fresh Debian 12 (make itself comes
+# first, by hand: apt-get install make), and what the tests need beside it.
+BUILD_DEPS := cmake ninja-build g++ libgtest-dev libgmock-dev python3
+DEPS := $(BUILD_DEPS) clang libbenchmark-dev libclang-rt-14-dev gm2 diffutils groff-base man-db
 # The Debian package (make package, and its test): dpkg-shlibdeps and lintian.
 DEPS += dpkg-dev lintian
+PREFIX ?= /usr/local
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke
+.PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke install uninstall
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/, and its program with QBE"
 	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
 	@echo "make bench   time both compilers against the I/O floor and tcc"
 	@echo "make package build the Debian package out/tolvar-kit_<version>_<arch>.deb"
+	@echo "make install install the release build under PREFIX (now $(PREFIX)); make uninstall removes it"
 
 # Installs the missing packages with apt-get (through sudo unless root).
 # grep reads all of dpkg's output: an early exit would make dpkg fail on a
@@ -46,7 +52,7 @@ deps:
 	echo "deps: installing $${missing[*]}"; \
 	if [ "$$(id -u)" -eq 0 ]; then sudo=(); \
 	elif command -v sudo >/dev/null; then sudo=(sudo); \
-	else echo "deps: not root and no sudo; install: $${missing[*]}" >&2; exit 1; fi; \
+	else echo "deps: not root and no sudo; install as root: apt-get install $${missing[*]}" >&2; exit 1; fi; \
 	"$${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update; \
 	"$${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
 	  apt-get install -y --no-install-recommends "$${missing[@]}"
@@ -114,6 +120,8 @@ check: deps
 	$(MAKE) --no-print-directory fuzz-smoke DEPS_DONE=1
 	@echo "check: all steps passed"
 
+# The demo needs only what the build needs.
+demo: DEPS = $(BUILD_DEPS)
 demo: build
 	@rm -rf $(DEMO_DIR)
 	@mkdir -p $(DEMO_DIR)/gen $(DEMO_DIR)/gen_qbe
@@ -131,7 +139,7 @@ demo: build
 	@echo; . tests/common.sh; qbe=$$(find_qbe); \
 	if [ -z "$$qbe" ]; then \
 	  echo "=== no QBE found (\$$QBE, qbe on PATH, ../shared/tools/qbe): the program is not built."; \
-	  echo "    QBE is not packaged in Debian 12: build it from its own sources and put qbe on PATH (see README.md)."; \
+	  echo "    QBE is not packaged in Debian 12: build release 1.2 and put qbe on PATH (README.md, Getting QBE)."; \
 	  exit 0; \
 	fi; \
 	for f in $(DEMO_DIR)/gen_qbe/*.ssa; do \
@@ -142,3 +150,21 @@ demo: build
 	  status=0; "$(DEMO_DIR)/$$m" || status=$$?; \
 	  echo "exit status of $$m: $$status"; \
 	done
+
+# Installs the release build below PREFIX (DESTDIR=... stages it) through
+# sudo unless root or the prefix is writable. CMake records every installed
+# file in build/install_manifest.txt; install keeps a copy of it as
+# build/installed.txt (a later cmake --install, the tests' own, rewrites the
+# manifest), which uninstall reads.
+SUDO = $(shell [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$(PREFIX)" ] || echo sudo)
+install: DEPS = $(BUILD_DEPS)
+install: build
+	$(SUDO) env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed.txt
+
+uninstall:
+	@[ -f $(BUILD)/installed.txt ] || { echo "uninstall: no $(BUILD)/installed.txt: make install did not run from $(BUILD)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "rm $$f"; $(SUDO) rm -f -- "$$f"; fi; \
+	done <$(BUILD)/installed.txt
+	rm -f $(BUILD)/installed.txt

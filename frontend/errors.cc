@@ -273,6 +273,14 @@ void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { errs.push_back
 
 std::int32_t Count() { return static_cast<std::int32_t>(errs.size()); }
 
+void Stored(std::int32_t i, std::int32_t& nr, std::int32_t& line, std::int32_t& col) {
+  ErrRec e{-1, 0, 0};
+  if (i >= 0 && static_cast<std::size_t>(i) < errs.size()) e = errs[static_cast<std::size_t>(i)];
+  nr = e.nr;
+  line = e.line;
+  col = e.col;
+}
+
 void PrintListing() {
   FileIO::File f = lst;
   Pass p;

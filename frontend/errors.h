@@ -22,6 +22,9 @@ void Init(bool withQbe);
 void Mark(std::int32_t nr, std::int32_t line, std::int32_t col);
 /// The number of errors stored since Init.
 std::int32_t Count();
+/// The i-th stored error (0 <= i < Count()) in the order of marking: its
+/// number, line and column as marked (nr -1 for any other i).
+void Stored(std::int32_t i, std::int32_t& nr, std::int32_t& line, std::int32_t& col);
 /// The message of error number nr, empty when the table has none; withQbe as
 /// for Init.
 std::string_view Message(std::int32_t nr, bool withQbe);

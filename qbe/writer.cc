@@ -28,6 +28,7 @@ struct PoolEntry {
 };
 
 FileIO::File out = nullptr;
+Path folder;  // where OpenModule writes the IL
 bool opened = false;
 bool inBody = false;
 
@@ -361,12 +362,15 @@ void ResetState() {
 
 void Init() {
   out = nullptr;
+  Assign("gen_qbe", folder);
   used = 0;
   opened = false;
   ResetState();
   Release(pool, nR, poolCap);
   Release(loopSt, loopTop, loopCap);
 }
+
+void SetFolder(std::string_view name) { Assign(name, folder); }
 
 // ---- module frame ------------------------------------------------------------
 
@@ -377,7 +381,8 @@ void OpenModule(std::string_view name) {
   }
   used = 0;
   Path path;
-  Append(path, "gen_qbe/");
+  Append(path, folder.View());
+  Append(path, "/");
   Append(path, name);
   Append(path, ".ssa");
   FileIO::OpenOutput(out, path.View());  // put in place of the path by Close

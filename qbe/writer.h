@@ -41,8 +41,12 @@ struct Word {
   }
 };
 
-/// Program start: file closed, counters, pool, loop stack and guard reset.
+/// Program start: file closed, counters, pool, loop stack and guard reset;
+/// the IL folder is gen_qbe.
 void Init();
+/// OpenModule writes folder/<name>.ssa from now on (folder without its final
+/// "/"; cut to PathSize with the rest of the path).
+void SetFolder(std::string_view folder);
 
 // ---- module frame ------------------------------------------------------------
 

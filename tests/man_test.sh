@@ -7,16 +7,18 @@
 #     that the drivers print.
 #
 #   man_test.sh tolvar|brenic PAGE MESSAGE_TABLE
+#   man_test.sh tolvar-cc PAGE TOLVAR_CC
 #
 # MESSAGE_TABLE is the program that prints the compilers' message tables; the
-# page must agree with them.
+# page must agree with them. The page of tolvar-cc renders as cleanly and
+# names every option of the program's --help.
 set -euo pipefail
 . "$(dirname -- "$0")/common.sh"
 
-USAGE="tolvar|brenic PAGE MESSAGE_TABLE"
+USAGE="tolvar|brenic|tolvar-cc PAGE MESSAGE_TABLE|TOLVAR_CC"
 [ $# -eq 3 ] || usage
 program=$1 page=$2
-case $program in tolvar) other=brenic ;; brenic) other=tolvar ;; *) usage ;; esac
+case $program in tolvar) other=brenic ;; brenic) other=tolvar ;; tolvar-cc) other= ;; *) usage ;; esac
 [ -f "$page" ] || { echo "no file at '$page'" >&2; exit 2; }
 table=$(program "$3")
 for tool in groff man; do
@@ -41,7 +43,9 @@ if ! man -l "$page" >/dev/null 2>"$work/man" || [ -s "$work/man" ]; then
   cat "$work/man"
 fi
 
-for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO"; do
+sections=(NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
+[ "$program" = tolvar-cc ] && sections=(NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
+for section in "${sections[@]}"; do
   grep -Eq "^\.SH \"?$section\"?\$" "$page" || fail "no section $section"
 done
 
@@ -49,6 +53,18 @@ done
 # of it as one line for texts that may be broken across lines.
 groff -man -Tascii -P-cbou "$page" 2>/dev/null | sed -e 's/^ *//' -e 's/  */ /g' >"$work/text"
 tr '\n' ' ' <"$work/text" | sed 's/  */ /g' >"$work/flat"
+
+# tolvar-cc: every option its --help names is on the page.
+if [ "$program" = tolvar-cc ]; then
+  options=$("$table" --help | grep -o -e ' -[-a-zA-Z]*' | sort -u)
+  [ -n "$options" ] || fail "tolvar-cc --help names no option"
+  for option in $options; do
+    grep -Fq -- "$option" "$work/flat" || fail "does not name the option $option"
+  done
+  [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+  echo "ok ${page##*/}"
+  exit 0
+fi
 
 # The listing messages of this compiler and of the other one.
 "$table" "$program" >"$work/messages"

@@ -55,11 +55,11 @@ summary=${description%%$'\n'*}
 [ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || bad "no long description under the summary"
 dpkg-deb -I "$deb" >/dev/null || bad "dpkg-deb -I cannot read the control file"
 
-# Files: exactly these, and nothing in usr/bin but the two compilers.
+# Files: exactly these, and nothing in usr/bin but the two compilers and tolvar-cc.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
 {
-  printf '%s\n' usr/bin/brenic usr/bin/tolvar usr/libexec/tolvar-kit/test \
-    usr/share/man/man1/brenic.1.gz usr/share/man/man1/tolvar.1.gz \
+  printf '%s\n' usr/bin/brenic usr/bin/tolvar usr/bin/tolvar-cc usr/libexec/tolvar-kit/test \
+    usr/share/man/man1/brenic.1.gz usr/share/man/man1/tolvar.1.gz usr/share/man/man1/tolvar-cc.1.gz \
     usr/share/doc/tolvar-kit/copyright usr/share/doc/tolvar-kit/changelog.gz \
     usr/share/lintian/overrides/tolvar-kit
   for example in "$here"/../examples/*.mod; do
@@ -77,7 +77,7 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { print $6 }' >"$work/owners"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_tree "$root/usr" .gz
-for page in tolvar brenic; do
+for page in tolvar brenic tolvar-cc; do
   zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -Fq "\"tolvar kit $version\"" ||
     bad "the manual page $page.1 does not name the version $version in its footer"
 done

@@ -1,0 +1,455 @@
+// tolvar-cc: the command line, the compilation into a private temporary
+// folder, the tools started on its IL and the outputs copied into place.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cc/cc.h"
+#include "drivers/run.h"
+#include "fileio/fileio.h"
+#include "fileio/replace.h"
+#include "frontend/errors.h"
+#include "frontend/scanner.h"
+#include "frontend/stack_guard.h"
+#include "qbe/qbe.h"
+#include "qbe/writer.h"
+#include "symtab/symtab.h"
+
+extern char** environ;
+
+namespace Cc {
+
+namespace {
+
+constexpr std::string_view Me = "tolvar-cc";
+constexpr int ToolMissing = 127;  // as a shell for a command it cannot find
+// The IL writer's paths hold PathSize characters: the folder leaves room for
+// "/", a name of 63 characters and ".ssa".
+constexpr std::size_t MaxFolder = Qbe::Writer::PathSize - 1 - 63 - 4 - 1;
+
+enum class Stop { Program, Il, Syntax };
+
+struct Options {
+  Stop stop = Stop::Program;
+  bool run = false, verbose = false, listing = false;
+  std::string out;  // -o; empty for the default
+  std::string source;
+  std::vector<std::string> runArgs;  // after the source with --run
+};
+
+constexpr char Usage[] =
+    "usage: tolvar-cc [-o OUT] [-S | -fsyntax-only] [-v] [--listing] SOURCE\n"
+    "       tolvar-cc --run [-v] SOURCE [ARG...]\n"
+    "\n"
+    "Compiles a module with tolvar's front and back end, then with QBE ($QBE,\n"
+    "or qbe on PATH) and the C compiler ($CC, or cc) into a program.\n"
+    "\n"
+    "  -o OUT          the program (a.out without -o), or the IL with -S\n"
+    "  -S              stop at the IL: OUT, or <Module>.ssa in this folder\n"
+    "  -fsyntax-only   only check the module\n"
+    "  --run           build in a temporary folder, run the program with the\n"
+    "                  ARGs and exit with its status\n"
+    "  -v              print each command before it is run\n"
+    "  --listing       also write the listing SOURCE.LST, as tolvar does\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Errors go to standard error as FILE:LINE:COL: error: MESSAGE; status 1.\n"
+    "A missing QBE or C compiler gives status 127.\n";
+
+void Error(const std::string& text) { std::fprintf(stderr, "%s: error: %s\n", Me.data(), text.c_str()); }
+
+// ---- the private folder and signals ----------------------------------------
+
+std::string folder;  // the private temporary folder, empty when there is none
+volatile sig_atomic_t caught = 0;
+constexpr int Caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnSignal(int sig) { caught = sig; }
+
+// A signal is noted, not acted on: the run removes its folder at the next
+// step and then ends by the same signal. No SA_RESTART, so that a wait for a
+// tool returns to hand the signal on.
+void CatchSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : Caught) sigaction(s, &sa, nullptr);
+}
+
+// Removes the private folder and everything in it (it holds no folders).
+void RemoveFolder() {
+  if (folder.empty()) return;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+  }
+  rmdir(folder.c_str());
+  folder.clear();
+}
+
+// After a caught signal: the folder removed, the process ends by it.
+void StopOnSignal() {
+  if (caught == 0) return;
+  FileIO::DiscardAll();
+  RemoveFolder();
+  signal(caught, SIG_DFL);
+  raise(caught);
+  _exit(128 + caught);
+}
+
+[[nodiscard]] bool MakeFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+  std::string name = base + "/tolvar-cc.XXXXXX";
+  if (name.size() > MaxFolder) name = "/tmp/tolvar-cc.XXXXXX";
+  std::vector<char> t(name.begin(), name.end());
+  t.push_back('\0');
+  if (mkdtemp(t.data()) == nullptr) {
+    Error("cannot make a temporary folder in " + base + ": " + std::strerror(errno));
+    return false;
+  }
+  folder = t.data();
+  return true;
+}
+
+// ---- tools ------------------------------------------------------------------
+
+// The words of a tool's variable ($CC may be "cc -m64"), split at blanks; the
+// default when it is unset or empty.
+std::vector<std::string> Command(const char* var, const char* fallback) {
+  const char* v = std::getenv(var);
+  std::string text = v != nullptr && *v != '\0' ? v : fallback;
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    if (j > i) words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  if (words.empty()) words.push_back(fallback);
+  return words;
+}
+
+// Runs argv without a shell and waits for it; a caught signal is handed on to
+// it. status := its exit status (128 + the signal that ended it). FALSE when
+// it could not be started (errno in error).
+[[nodiscard]] bool Spawn(const std::vector<std::string>& args, bool verbose, int& status, int& error) {
+  if (verbose) {
+    std::string line;
+    for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def, none;
+  sigemptyset(&def);
+  for (int s : Caught) sigaddset(&def, s);
+  sigaddset(&def, SIGXFSZ);  // the file library ignores it; a tool gets it back
+  sigaddset(&def, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid;
+  error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (error != 0) return false;
+  int ws = 0;
+  int forwarded = 0;
+  while (waitpid(pid, &ws, 0) < 0) {
+    if (errno != EINTR) {
+      ws = 0;
+      break;
+    }
+    if (caught != 0 && caught != forwarded) {
+      forwarded = caught;
+      kill(pid, caught);
+    }
+  }
+  status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : 1;
+  return true;
+}
+
+// Runs a tool of the build; its own messages reach standard error as it
+// writes them. The status of the run when it failed, else 0.
+int Tool(const std::vector<std::string>& args, std::string_view what, std::string_view var, bool verbose) {
+  int status = 0, error = 0;
+  if (!Spawn(args, verbose, status, error)) {
+    if (error == ENOENT && var == "QBE") {
+      Error("QBE '" + args[0] + "' not found ($QBE, or qbe on PATH): build and install QBE release 1.2 "
+            "as the README's section \"Getting QBE\" says");
+    } else if (error == ENOENT) {
+      Error(std::string(what) + " '" + args[0] + "' not found ($" + std::string(var) + ", or cc on PATH)");
+    } else {
+      Error(std::string(what) + " '" + args[0] + "' could not be started: " + std::strerror(error));
+    }
+    return ToolMissing;
+  }
+  StopOnSignal();
+  if (status != 0) {
+    Error(std::string(what) + " '" + args[0] + "' failed with exit status " + std::to_string(status));
+    return 1;
+  }
+  return 0;
+}
+
+// ---- outputs ------------------------------------------------------------------
+
+// Copies the file at from to name as a replacement (a new file renamed over
+// name, never through a link, never over the source). executable: the copy
+// gets the execute permissions its read permissions and the umask allow.
+[[nodiscard]] bool CopyOut(const std::string& from, const std::string& name, bool executable) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    FileIO::ReportFailure(from, errno);
+    return false;
+  }
+  unsigned before = FileIO::Failures();
+  FileIO::File f;
+  FileIO::OpenReplacement(f, name);
+  if (!FileIO::Okay || f == nullptr) {
+    close(in);
+    int e = errno != 0 ? errno : EINVAL;
+    FileIO::ReportFailure(name, e);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    FileIO::WriteBlock(f, std::span<const char>(buf, static_cast<std::size_t>(n)));
+  }
+  close(in);
+  FileIO::Close(f);
+  if (FileIO::Failures() != before) return false;
+  if (executable) {
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      mode_t mask = umask(0);
+      umask(mask);
+      (void)fchmod(fd, (st.st_mode | (((st.st_mode & 0444) >> 2) & ~mask)) & 07777);
+    }
+    if (fd >= 0) close(fd);
+  }
+  return true;
+}
+
+// The module's IL in the private folder: the one .ssa file there; empty when none.
+std::string IlModule() {
+  std::string found;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n.size() > 4 && n.front() != '.' && n.ends_with(".ssa")) found = n.substr(0, n.size() - 4);
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+// ---- the command line ------------------------------------------------------------
+
+// 0 when the options are read; else the status to end with (-1: 0 after --help or --version).
+int ReadOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (!o.source.empty() && o.run) {
+      o.runArgs.emplace_back(a);
+    } else if (a == "--help") {
+      std::fputs(Usage, stdout);
+      return -1;
+    } else if (a == "--version") {
+      std::printf("tolvar-cc (tolvar kit) %s\n", KIT_VERSION);
+      return -1;
+    } else if (a == "-o") {
+      if (i + 1 >= argc) {
+        Error("missing file name after '-o'");
+        return 1;
+      }
+      o.out = argv[++i];
+    } else if (a.starts_with("-o") && a.size() > 2) {
+      o.out = a.substr(2);
+    } else if (a == "-S") {
+      if (o.stop != Stop::Syntax) o.stop = Stop::Il;
+    } else if (a == "-fsyntax-only") {
+      o.stop = Stop::Syntax;
+    } else if (a == "--run") {
+      o.run = true;
+    } else if (a == "-v") {
+      o.verbose = true;
+    } else if (a == "--listing") {
+      o.listing = true;
+    } else if (a.size() > 1 && a.front() == '-') {
+      Error("unknown option '" + std::string(a) + "'");
+      return 1;
+    } else if (o.source.empty()) {
+      o.source = a;
+    } else {
+      Error("more than one source: '" + o.source + "' and '" + std::string(a) + "'");
+      return 1;
+    }
+  }
+  if (o.source.empty()) {
+    Error("no source file");
+    return 1;
+  }
+  if (o.run && (o.stop != Stop::Program || !o.out.empty())) {
+    Error("--run builds and runs a program: it takes neither -o, -S nor -fsyntax-only");
+    return 1;
+  }
+  return 0;
+}
+
+// ---- the compilation ---------------------------------------------------------------
+
+void ParseWork(void*) { Qbe::Parse(); }
+
+// Loads the source and parses it with the IL written into the private folder.
+// 0, or the status to end with.
+int Compile(const Options& o) {
+  const std::string& source = o.source;
+  // The system's reason for a source that cannot be opened, as the C
+  // compilers report it.
+  int probe = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) {
+    Error(source + ": " + std::strerror(errno));
+    return 1;
+  }
+  close(probe);
+  FileIO::Open(Scanner::src, source, false);
+  if (!FileIO::Okay) {
+    Error(source + ": cannot be opened");
+    return 1;
+  }
+  bool fits = Scanner::Load();
+  if (int e = FileIO::Failure(Scanner::src); e != 0) {
+    Error(source + ": " + std::strerror(e));
+    return 1;
+  }
+  if (!fits) {
+    Error(source + ": source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
+    return 1;
+  }
+  FileIO::Protect(Scanner::src);
+  Errors::Init(true);
+  SymTab::Init();
+  Qbe::Writer::SetFolder(folder);
+  try {
+    Driver::OnParseStack(ParseWork, nullptr);
+  } catch (const StackGuard::Exhausted& e) {
+    FileIO::DiscardAll();
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
+    return 1;
+  }
+  StopOnSignal();
+  if (o.listing) {
+    char listName[256];
+    Driver::ChangeExtension(source.c_str(), static_cast<int>(source.size()), ".LST", listName);
+    std::string list(listName, strnlen(listName, sizeof listName));
+    if (list == source || FileIO::SameFile(Scanner::src, list)) {
+      FileIO::ReportFailure(list, "not written: it is the source file");
+    } else {
+      FileIO::OpenReplacement(Errors::lst, list);
+      if (FileIO::Okay && Errors::lst != nullptr) {
+        Errors::PrintListing();
+        FileIO::Close(Errors::lst);
+      } else {
+        FileIO::ReportFailure(list, "the listing file cannot be made");
+      }
+    }
+  }
+  if (Errors::Count() > 0) {
+    ReportErrors(source);
+    return 1;
+  }
+  return FileIO::Failures() > 0 ? 1 : 0;
+}
+
+// The whole run once the private folder exists.
+int Build(const Options& o) {
+  if (int s = Compile(o); s != 0 || o.stop == Stop::Syntax) return s;
+  std::string module = IlModule();
+  if (module.empty()) {
+    Error(o.source + ": no IL was written");
+    return 1;
+  }
+  std::string il = folder + "/" + module + ".ssa";
+  std::string out = !o.out.empty() ? o.out : o.stop == Stop::Il ? module + ".ssa" : "a.out";
+  // An output never replaces the source: refused before any tool runs.
+  if (!o.run && (out == o.source || FileIO::SameFile(Scanner::src, out))) {
+    FileIO::ReportFailure(out, "not written: it is the source file");
+    return 1;
+  }
+  if (o.stop == Stop::Il) return CopyOut(il, out, false) ? 0 : 1;
+  std::string assembly = folder + "/" + module + ".s";
+  std::vector<std::string> qbe = Command("QBE", "qbe");
+  qbe.insert(qbe.end(), {"-o", assembly, il});
+  if (int s = Tool(qbe, "QBE", "QBE", o.verbose); s != 0) return s;
+  std::string program = folder + "/" + module;
+  std::vector<std::string> cc = Command("CC", "cc");
+  cc.insert(cc.end(), {"-o", program, assembly});
+  if (int s = Tool(cc, "the C compiler", "CC", o.verbose); s != 0) return s;
+  if (!o.run) return CopyOut(program, out, true) ? 0 : 1;
+  std::vector<std::string> args{program};
+  args.insert(args.end(), o.runArgs.begin(), o.runArgs.end());
+  int status = 0, error = 0;
+  if (!Spawn(args, o.verbose, status, error)) {
+    Error(program + ": " + std::strerror(error));
+    return 1;
+  }
+  StopOnSignal();
+  return status;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  Options o;
+  if (int s = ReadOptions(argc, argv, o); s != 0) return s < 0 ? 0 : s;
+  int status = 1;
+  try {
+    FileIO::SetArgs(argc, argv);
+    const Driver::Program tolvar{true, Qbe::Init, Qbe::Parse};
+    Driver::InitModules(tolvar);
+    CatchSignals();
+    if (!MakeFolder()) return 1;
+    status = Build(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: run-time error: %s\n", Me.data(), e.what());
+    status = 1;
+  }
+  FileIO::DiscardAll();
+  RemoveFolder();
+  StopOnSignal();
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace Cc
+
+int main(int argc, char** argv) { return Cc::Main(argc, argv); }

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# tolvar-cc run by the real programs through the real QBE and cc: one table of
+# cases, each in a fresh folder with a temporary folder of its own ($TMPDIR),
+# which must be empty again after the run whatever the outcome.
+#
+#   cc_test.sh TOLVAR_CC TOLVAR KIT_ROOT
+#
+# QBE is found as the other tests find it (find_qbe); without it the rows that
+# need it are skipped with a note.
+set -euo pipefail
+. "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
+
+USAGE="TOLVAR_CC TOLVAR KIT_ROOT"
+[ $# -eq 3 ] || usage
+tcc=$(program "$1")
+tolvar=$(program "$2")
+root=$(cd "$3" && pwd)
+qbe=$(find_qbe)
+subject=tolvar-cc
+work_folder
+
+# case NAME: a fresh folder $dir (the current folder) with its own TMPDIR.
+case_dir() {
+  dir=$work/$1
+  mkdir -p "$dir/tmp"
+  cd "$dir"
+}
+# run ARGS...: tolvar-cc with stdout, stderr and status in out, err, status.
+run() {
+  status=0
+  TMPDIR=$dir/tmp QBE=${QBE_FOR_RUN-$qbe} "$tcc" "$@" >out 2>err || status=$?
+}
+expect_status() {
+  [ "$status" -eq "$1" ] || { fail "$name: status $status, expected $1"; cat err; }
+}
+# nothing_left FILE...: the folder holds exactly these files (besides out,
+# err and the empty tmp/).
+nothing_left() {
+  local have want
+  [ -z "$(ls -A tmp)" ] || fail "$name: the temporary folder keeps $(ls -A tmp)"
+  have=$(ls -A | grep -v -x -e out -e err -e tmp | sort | tr '\n' ' ')
+  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  [ "$have" = "$want" ] || fail "$name: the folder holds '$have', expected '$want'"
+}
+# tool NAME STATUS: a stand-in tool that writes a message and fails.
+tool() {
+  printf '#!/bin/sh\necho "%s: cannot do this" >&2\nexit %s\n' "$1" "$2" >"$work/$1"
+  chmod +x "$work/$1"
+}
+
+examples=("$root"/examples/*.mod)
+
+# ---- rows that need no QBE ----
+
+name=il_of_every_example   # -S writes tolvar's IL byte for byte, named after the module
+for ex in "${examples[@]}"; do
+  case_dir "il.${ex##*/}"
+  cp "$ex" .
+  mkdir gen_qbe
+  "$tolvar" "${ex##*/}" >/dev/null
+  il=$(ls gen_qbe)
+  run -S "${ex##*/}"
+  expect_status 0
+  cmp -s "$il" "gen_qbe/$il" || fail "$name: ${ex##*/}: the IL differs from tolvar's"
+  rm -r gen_qbe
+  base=${ex##*/}
+  nothing_left "$base" "$il" "${base%.mod}.LST"
+done
+
+name=S_with_o
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+run -S -o gcd.il gcd.mod
+expect_status 0
+grep -q '^export function w \$main' gcd.il || fail "$name: gcd.il holds no \$main"
+nothing_left gcd.mod gcd.il
+
+name=syntax_only
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+run -fsyntax-only gcd.mod
+expect_status 0
+[ ! -s err ] && [ ! -s out ] || fail "$name: output on a module without errors"
+nothing_left gcd.mod
+
+# Errors: the exact standard error, status 1, no program, nothing left.
+for stem in bad enriched; do
+  name=errors_$stem
+  case_dir "$name"
+  src=$root/tests/cc/$stem.mod
+  [ "$stem" = bad ] && src=$root/examples/errors/bad.mod
+  cp "$src" .
+  for args in "" "-fsyntax-only" "-S" "--run"; do
+    # shellcheck disable=SC2086
+    run $args "$stem.mod"
+    expect_status 1
+    diff -u "$root/tests/cc/$stem.err" err || fail "$name $args: standard error differs"
+    [ ! -s out ] || fail "$name $args: standard output is not empty"
+    nothing_left "$stem.mod"
+  done
+done
+
+name=listing   # --listing writes tolvar's listing, errors and all
+case_dir "$name"
+cp "$root/examples/errors/bad.mod" .
+run --listing -fsyntax-only bad.mod
+expect_status 1
+diff -u "$root/examples/errors/bad.LST" bad.LST || fail "$name: the listing differs from tolvar's"
+nothing_left bad.mod bad.LST
+
+# An output name that is the source or a link to it: refused, source kept.
+name=output_is_source
+for args in "-o gcd.mod" "-o link" "-S -o link" "-S -o gcd.mod"; do
+  case_dir "$name.${args// /_}"
+  cp "$root/examples/gcd.mod" .
+  ln -s gcd.mod link
+  # shellcheck disable=SC2086
+  run $args gcd.mod
+  expect_status 1
+  grep -qx "${args##* }: not written: it is the source file" err || { fail "$name $args: message"; cat err; }
+  cmp -s gcd.mod "$root/examples/gcd.mod" || fail "$name $args: the source was changed"
+  [ -L link ] || fail "$name $args: the link was replaced"
+  nothing_left gcd.mod link
+done
+
+name=missing_qbe
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+QBE_FOR_RUN=$work/no-such-qbe run gcd.mod
+expect_status 127
+[ "$(wc -l <err)" -eq 1 ] && grep -q 'release 1.2' err || { fail "$name: not one line naming release 1.2"; cat err; }
+nothing_left gcd.mod
+
+name=usage
+case_dir "$name"
+run
+expect_status 1
+grep -qx 'tolvar-cc: error: no source file' err || fail "$name: no source: $(cat err)"
+run --help
+expect_status 0
+grep -q '^usage: tolvar-cc' out || fail "$name: --help"
+run --version
+grep -qx 'tolvar-cc (tolvar kit) [0-9.]*' out || fail "$name: --version: $(cat out)"
+
+# ---- rows that need QBE ----
+
+if [ -z "$qbe" ]; then
+  echo "note: no QBE found (\$QBE, qbe on PATH, ../shared/tools/qbe): the program rows are skipped"
+else
+  # Every example to a program and --run, each with its stated status.
+  for ex in "${examples[@]}"; do
+    name=program_${ex##*/}
+    case_dir "$name"
+    cp "$ex" .
+    want=$(sed -n '1s/^(\* exit: \([0-9]*\) \*)$/\1/p' "$ex")
+    run -o prog "${ex##*/}"
+    expect_status 0
+    got=0
+    ./prog || got=$?
+    [ "$got" = "$want" ] || fail "$name: the program exits $got, expected $want"
+    [ -x prog ] && [ ! -L prog ] || fail "$name: prog is not an executable file"
+    run --run "${ex##*/}"
+    expect_status "$want"
+    nothing_left "${ex##*/}" prog
+  done
+
+  name=a_out_and_v   # a.out without -o; -v shows both commands
+  case_dir "$name"
+  cp "$root/examples/gcd.mod" .
+  run -v gcd.mod
+  expect_status 0
+  [ "$(grep -c -e ' -o .*/Gcd\.s .*/Gcd\.ssa$' -e ' -o .*/Gcd .*/Gcd\.s$' err)" -eq 2 ] || { fail "$name: -v"; cat err; }
+  s=0; ./a.out || s=$?
+  [ "$s" -eq 21 ] || fail "$name: a.out exits $s"
+  nothing_left gcd.mod a.out
+
+  name=link_to_third_file   # replaced by the program, the target untouched
+  case_dir "$name"
+  cp "$root/examples/gcd.mod" .
+  echo keep >third
+  ln -s third link
+  run -o link gcd.mod
+  expect_status 0
+  [ ! -L link ] && [ -x link ] && [ "$(cat third)" = keep ] || fail "$name: the link's target was touched"
+  nothing_left gcd.mod link third
+
+  # A failing QBE or C compiler: its message passed on, status 1, no program.
+  tool qbe-fails 3
+  tool cc-fails 1
+  for row in "QBE_FOR_RUN=$work/qbe-fails|qbe-fails: cannot do this|QBE" \
+             "CC=$work/cc-fails|cc-fails: cannot do this|the C compiler"; do
+    IFS='|' read -r env message what <<<"$row"
+    name="failing ${what}"
+    case_dir "fails.${env%%=*}"
+    cp "$root/examples/gcd.mod" .
+    if [ "${env%%=*}" = CC ]; then CC=${env#*=} run -o prog gcd.mod; else QBE_FOR_RUN=${env#*=} run -o prog gcd.mod; fi
+    expect_status 1
+    grep -qx "$message" err || { fail "$name: the tool's message is not passed on"; cat err; }
+    grep -q "^tolvar-cc: error: $what '.*' failed with exit status" err || { fail "$name: no line of its own"; cat err; }
+    nothing_left gcd.mod
+  done
+
+  name=run_status   # --run passes the program's status on
+  case_dir "$name"
+  printf 'MODULE M;\nVAR ExitCode: INTEGER;\nBEGIN\n  ExitCode := 300\nEND M.\n' >m.mod
+  run --run m.mod
+  expect_status 44
+  nothing_left m.mod
+fi
+
+[ "$failures" -eq 0 ] && echo "tolvar-cc: all rows passed"
+exit $((failures > 0))

@@ -363,7 +363,7 @@ int Compile(const Options& o) {
     Driver::OnParseStack(ParseWork, nullptr);
   } catch (const StackGuard::Exhausted& e) {
     FileIO::DiscardAll();
-    std::fprintf(stderr, "%s: %s\n", source.c_str(), e.what());
+    std::fprintf(stderr, "%s:%d: error: %s\n", source.c_str(), static_cast<int>(e.line), e.what());
     return 1;
   }
   StopOnSignal();

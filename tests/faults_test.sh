@@ -290,10 +290,19 @@ uncreatable_rows() {
   same "$dir/$gendir" <(printf 'plain\n')
   finish
 
-  begin "no descriptor left (ulimit -n 4)"
+  begin "no descriptor left for the output (ulimit -n 5)"
   prepare
   status=0
-  (cd -- "$dir" && ulimit -n 4 && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  # Descriptors 0 to 2, the source and the listing: nothing is left for the
+  # output. What the test runner left open is closed first.
+  (
+    cd -- "$dir"
+    for fd in /proc/"$BASHPID"/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit -n 5 && exec "$bin" m.mod
+  ) </dev/null >"$out" 2>"$err" || status=$?
   expect_status 1
   grep -q -- "^$out_file: Too many open files\$" "$err" || bad "standard error is '$(cat -- "$err")'"
   same "$dir/$out_file" "$top/prev.out"

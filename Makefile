@@ -24,6 +24,9 @@ BUILD_DEPS := cmake ninja-build g++ libgtest-dev libgmock-dev python3
 DEPS := $(BUILD_DEPS) clang libbenchmark-dev libclang-rt-14-dev gm2 diffutils groff-base man-db
 # The Debian package (make package, and its test): dpkg-shlibdeps and lintian.
 DEPS += dpkg-dev lintian
+# The fault tests watch for threads and processes with strace, and mark a
+# file immutable with chattr (e2fsprogs).
+DEPS += strace e2fsprogs
 PREFIX ?= /usr/local
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \

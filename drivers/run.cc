@@ -21,6 +21,8 @@
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
+#include <dlfcn.h>
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 #endif
@@ -82,6 +84,18 @@ struct OwnStack {
   const void* callerBottom = nullptr;  // the caller's stack, for the sanitizer
   std::size_t callerSize = 0;
 } stack;
+
+// Switches from one context to the other. AddressSanitizer's own swapcontext
+// warns on every run that it does not fully support the switch; the fiber
+// calls around each switch tell it all it needs, so the C library's is called.
+int Switch(ucontext_t* from, ucontext_t* to) {
+#ifdef KIT_ASAN
+  using Swap = int (*)(ucontext_t*, const ucontext_t*);
+  static Swap libc = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "swapcontext"));
+  if (libc != nullptr) return libc(from, to);
+#endif
+  return swapcontext(from, to);
+}
 
 void EnterOwn() {
 #ifdef KIT_ASAN
@@ -158,10 +172,13 @@ void OnParseStack(void (*work)(void*), void* arg) {
   stack.error = nullptr;
   StackGuard::low = reinterpret_cast<std::uintptr_t>(stack.base + stack.page) + Margin;
 #ifdef KIT_ASAN
+  // A mapping may reuse the addresses of an earlier one, whose frames' marks
+  // the sanitizer still keeps.
+  __asan_unpoison_memory_region(stack.base + stack.page, stack.size);
   void* fake = nullptr;
   __sanitizer_start_switch_fiber(&fake, stack.base + stack.page, stack.size);
 #endif
-  swapcontext(&stack.caller, &stack.own);
+  Switch(&stack.caller, &stack.own);
 #ifdef KIT_ASAN
   __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif

@@ -24,6 +24,11 @@ case $kind in
   *) echo "usage: $0 tolvar|brenic|greeting BIN" >&2; exit 2 ;;
 esac
 
+# A sanitizer build reserves terabytes of address space, takes more stack to
+# start and descriptors of its own, and starts threads of its own at exit.
+sanitized=false
+grep -aq -e __asan_init -e __ubsan_handle -- "$bin" && sanitized=true
+
 top=$(mktemp -d)
 mounts=()
 cleanup() {
@@ -290,6 +295,9 @@ uncreatable_rows() {
   same "$dir/$gendir" <(printf 'plain\n')
   finish
 
+  if $sanitized; then
+    skip "no descriptor left for the output" "a sanitizer build"
+  else
   begin "no descriptor left for the output (ulimit -n 5)"
   prepare
   status=0
@@ -308,6 +316,7 @@ uncreatable_rows() {
   same "$dir/$out_file" "$top/prev.out"
   no_temp
   finish
+  fi
 
   local row="the output's folder is read-only to the user"
   if [ "$(id -u)" -ne 0 ]; then
@@ -515,7 +524,7 @@ signal_rows() {
       sleep "$delay"
       kill -s "$sig" $! 2>/dev/null || true
       status=0
-      wait $! || status=$?
+      { wait $! || status=$?; } 2>/dev/null  # no word from the shell about the signal
       lst=$dir/m.LST gen=$dir/$gendir/M.$ext
       cmp -s -- "$lst" "$top/prev.lst" || cmp -s -- "$lst" "$ref_lst" || bad "m.LST is neither the previous nor the new listing"
       cmp -s -- "$gen" "$top/prev.out" || cmp -s -- "$gen" "$ref_out" || bad "$gendir/M.$ext is neither the previous nor the new output"
@@ -678,8 +687,11 @@ stack_rows() {
     no_temp
   }
   local limit src sources=(paren_at_bound paren_beyond paren260k set250k comment512k)
-  if grep -aq -e __asan_init -e __ubsan_handle -- "$bin"; then
-    skip "nesting under ulimit -v" "a sanitizer build (it reserves terabytes of address space)"
+  local stack_limits=("-s 16" "-s 64" "-s 1024" "-u 1" "-u 1 -s 64")
+  if $sanitized; then
+    skip "nesting under ulimit -v" "a sanitizer build"
+    skip "nesting under ulimit -s 16 and 64" "a sanitizer build"
+    stack_limits=("-s 1024" "-u 1")
   else
     for limit in 65536 131072 1000000; do
       for src in "${sources[@]}"; do
@@ -698,7 +710,7 @@ stack_rows() {
       done
     done
   fi
-  for limit in "-s 16" "-s 64" "-s 1024" "-u 1" "-u 1 -s 64"; do
+  for limit in "${stack_limits[@]}"; do
     for src in paren_at_bound paren_beyond; do
       begin "$src under ulimit $limit"
       # shellcheck disable=SC2086  # the options are words
@@ -708,7 +720,9 @@ stack_rows() {
     done
   done
   local row="no thread or process is started"
-  if command -v strace >/dev/null && strace -f -qq -o /dev/stdout true >/dev/null 2>&1; then
+  if $sanitized; then
+    skip "$row" "a sanitizer build"
+  elif command -v strace >/dev/null && strace -f -qq -o /dev/stdout true >/dev/null 2>&1; then
     begin "$row"
     mkdir -p -- "$dir/$gendir"
     cp -- "$gen/paren_at_bound.mod" "$dir/m.mod"
@@ -720,6 +734,7 @@ stack_rows() {
   fi
   # A small module needs little: under a tight limit it still compiles. The
   # program's fixed size counts under the limit, so a grown one fails here.
+  $sanitized && return
   for limit in 6000 10000; do
     begin "a small module under ulimit -v $limit"
     mkdir -- "$dir/$gendir"

@@ -131,18 +131,16 @@ class Numbered {
     Count();
     std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
     std::size_t w = PrefixEnd - from;
-    if (n + CopySize + s.size() + 1 > sizeof block) {
+    if (n + w + s.size() + 1 > sizeof block) {
       Flush();
-      if (CopySize + s.size() + 1 > sizeof block) {  // a line longer than the block
+      if (w + s.size() + 1 > sizeof block) {  // a line longer than the block
         FileIO::WriteString(dest, std::string_view(prefix + from, w));
         FileIO::WriteString(dest, s);
         FileIO::WriteLn(dest);
         return;
       }
     }
-    // The prefix is copied as a whole CopySize bytes, a copy of fixed size
-    // that needs no call; the bytes past its end are overwritten by the text.
-    std::memcpy(block + n, prefix + from, CopySize);
+    std::memcpy(block + n, prefix + from, w);
     n += w;
     if (!s.empty()) std::memcpy(block + n, s.data(), s.size());
     n += s.size();
@@ -168,10 +166,9 @@ class Numbered {
   static constexpr std::size_t BlockSize = 16384;
   static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
   static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
-  static constexpr std::size_t CopySize = 16;           // at least PrefixEnd
   char block[BlockSize];
   std::size_t n = 0;
-  char prefix[PrefixEnd + CopySize];  // blanks, then the digits prefix[first..NumEnd), then two blanks
+  char prefix[PrefixEnd];  // blanks, then the digits prefix[first..NumEnd), then two blanks
   std::size_t first = NumEnd;         // no digits before the first line
   FileIO::File dest;
 };

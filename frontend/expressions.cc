@@ -82,8 +82,11 @@ void SimExpr(TypeHandle& t, Value& x) {
   if (IsAddOp(sym)) MoreTerms(t, x);
 }
 
-// The { AddOp Term } of SimExpr. Most expressions have none: kept apart, it
-// leaves SimExpr without a frame for the right operand.
+// The { AddOp Term } of SimExpr, and below it the { MulOp Fact } of Term and
+// the literal factor, are kept out of line for the stack, not for speed: every
+// nesting level of an expression passes SimExpr, Term and Fact, and their
+// right operands and the literal's text in those frames would take a level
+// from 216 bytes of stack to 568 (g++ 12 -O3, -fstack-usage).
 [[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
     int a = Operator(addOps, 69);
@@ -104,7 +107,7 @@ void Term(TypeHandle& t, Value& x) {
   if (mulOperators.Has(sym)) MoreFactors(t, x);
 }
 
-// The { MulOp Fact } of Term, kept apart as MoreTerms is.
+// The { MulOp Fact } of Term, kept out of line as MoreTerms is.
 [[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, 67);
@@ -149,11 +152,9 @@ void SetLit(TypeHandle& t) {
   Take(Tok::rbrace, Piece::RBrace);
 }
 
-// Fact's alternatives each have a procedure of their own, so that Fact, which
-// is entered for every operand, keeps no frame: its frame would hold the
-// locals of all of them.
+// Fact's alternatives, one procedure each.
 
-// integer | real | string
+// integer | real | string; kept out of line as MoreTerms is.
 [[gnu::noinline]] void LiteralFact(TypeHandle& t, Value& x) {
   int kind = sym;
   Get();
@@ -175,7 +176,7 @@ void SetLit(TypeHandle& t) {
 }
 
 // Design
-[[gnu::noinline]] void DesignFact(TypeHandle& t, Value& x) {
+void DesignFact(TypeHandle& t, Value& x) {
   std::int32_t kind;
   std::string_view name;
   bool selector;
@@ -183,14 +184,14 @@ void SetLit(TypeHandle& t) {
 }
 
 // "(" Expr ")"
-[[gnu::noinline]] void ParenFact(TypeHandle& t, Value& x) {
+void ParenFact(TypeHandle& t, Value& x) {
   Pass(Piece::LParen);
   Expr(t, x);
   Take(Tok::rparen, Piece::RParen);
 }
 
 // ( "NOT" | "~" ) Fact
-[[gnu::noinline]] void NotFact(TypeHandle& t, Value& x) {
+void NotFact(TypeHandle& t, Value& x) {
   sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
   Get();
   TypeHandle u;
@@ -206,13 +207,13 @@ void SetLit(TypeHandle& t) {
 }
 
 // SetLit
-[[gnu::noinline]] void SetFact(TypeHandle& t, Value& x) {
+void SetFact(TypeHandle& t, Value& x) {
   SetLit(t);
   if (int e = tr->SetLiteral(x)) SemError(e);
 }
 
 // No factor: the syntax error and no value.
-[[gnu::noinline]] void NoFact(TypeHandle& t, Value& x) {
+void NoFact(TypeHandle& t, Value& x) {
   SynError(68);
   t = -1;
   tr->NoValue(x);

@@ -107,7 +107,9 @@ inline void PassCh() {
 }
 
 // Skips the comment that starts at bp with "(*". Comments nest. A comment
-// still open at the end of input stops on the end.
+// still open at the end of input stops on the end. Kept out of Get, whose
+// blank loop it would otherwise slow: -2.16 M instructions (4% of tolvar's,
+// 5% of brenic's) on the 510 KiB bench module.
 [[gnu::noinline]] void Comment() {
   bp += 2;
   int level = 1;
@@ -300,9 +302,9 @@ int Machine() {
   }
 }
 
-// The tokens of the state machine, kept out of Get so that the common tokens
-// pay nothing for it. A token's length is what the machine stepped over.
-[[gnu::noinline]] int Rest() {
+// The tokens of the state machine. A token's length is what the machine
+// stepped over.
+int Rest() {
   const std::int32_t bp0 = bp;
   int code = Machine();
   ahead.len = bp - bp0;

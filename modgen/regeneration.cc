@@ -21,14 +21,8 @@ using Parser::Piece;
 enum : std::uint8_t { DedBefore = 1, BrkBefore = 2, IndAfter = 4, BrkAfter = 8, ApartAfterPoint = 16 };
 
 struct Layout {
-  char text[Writer::PadSize];  // padded, so the writer copies it in one move
-  std::uint8_t len;
+  std::string_view text;
   std::uint8_t steps;
-
-  consteval Layout(std::string_view t, std::uint8_t s) : text{}, len(static_cast<std::uint8_t>(t.size())), steps(s) {
-    if (t.size() > Writer::PadSize) throw "a layout text is longer than a padded text";
-    for (std::size_t i = 0; i < t.size(); ++i) text[i] = t[i];
-  }
 };
 
 constexpr Layout layout[] = {
@@ -113,16 +107,6 @@ constexpr Layout layout[] = {
 static_assert(sizeof layout / sizeof layout[0] == static_cast<std::size_t>(Piece::Count),
               "one layout per piece");
 
-// A piece with its steps, after a blank where it must stand apart.
-[[gnu::noinline]] void PutSteps(const Layout& l, bool apart) {
-  if (apart) Writer::Emit(" ");
-  if (l.steps & DedBefore) Writer::Ded();
-  if (l.steps & BrkBefore) Writer::Brk();
-  Writer::EmitPadded(l.text, l.len);
-  if (l.steps & IndAfter) Writer::Ind();
-  if (l.steps & BrkAfter) Writer::Brk();
-}
-
 class Regenerate final : public Parser::SourceText {
  public:
   void OpenModule(std::string_view name, std::string_view spelling) override {
@@ -133,19 +117,18 @@ class Regenerate final : public Parser::SourceText {
   void CloseModule() override { Writer::Close(); }
   void Put(Piece p) override {
     const Layout& l = layout[static_cast<std::size_t>(p)];
-    // Most pieces are their text alone: that case is one call of the writer
-    // at the end, so Put keeps no registers of its own for it.
-    if (l.steps == 0) {
-      pointEnd = false;
-      return Writer::EmitPadded(l.text, l.len);
-    }
     // A real such as 1. directly before ".." would scan as 1 and "..." when
     // read again; a blank keeps the two tokens apart.
     bool apart = (l.steps & ApartAfterPoint) && pointEnd;
     pointEnd = false;
-    PutSteps(l, apart);
+    if (l.steps == 0) return Writer::Emit(l.text);  // most pieces: the text alone
+    if (apart) Writer::Emit(" ");
+    if (l.steps & DedBefore) Writer::Ded();
+    if (l.steps & BrkBefore) Writer::Brk();
+    Writer::Emit(l.text);
+    if (l.steps & IndAfter) Writer::Ind();
+    if (l.steps & BrkAfter) Writer::Brk();
   }
-  // The writer's call comes last here too.
   void Name(std::string_view s) override {
     pointEnd = false;
     Writer::Emit(s);

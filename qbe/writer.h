@@ -25,8 +25,7 @@ constexpr std::size_t PathSize = 128;
 using Operand = SizedText<64>;
 
 /// The name of an operation ("add", "csltw"): at most WordMax characters,
-/// kept in a fixed array with zeros behind them, so that the writer copies
-/// the whole array in one move where a copy of its length would cost a call.
+/// checked where the word is spelt.
 constexpr std::size_t WordMax = 8;
 struct Word {
   char s[WordMax] = {};

@@ -49,12 +49,12 @@ int Operator(const Op (&ops)[N], int err) {
 
 bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
 
-// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise 212 and -1.
+// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise Err::booleanOperandRequired and -1.
 void BoolValues(TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
-    SemError(212);
+    SemError(Err::booleanOperandRequired);
     t = -1;
   }
 }
@@ -64,7 +64,7 @@ void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
   if (SymTab::ArithCheck(t, u, intOnly, r)) {
     t = r;
   } else {
-    SemError(211);
+    SemError(Err::numericOperandRequired);
     t = -1;
   }
 }
@@ -89,7 +89,7 @@ void SimExpr(TypeHandle& t, Value& x) {
 // from 216 bytes of stack to 568 (g++ 12 -O3, -fstack-usage).
 [[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
-    int a = Operator(addOps, 69);
+    int a = Operator(addOps, Err::invalidAddOp);
     TypeHandle u;
     Value y;
     Term(u, y);
@@ -110,7 +110,7 @@ void Term(TypeHandle& t, Value& x) {
 // The { MulOp Fact } of Term, kept out of line as MoreTerms is.
 [[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
-    int m = Operator(mulOps, 67);
+    int m = Operator(mulOps, Err::invalidMulOp);
     TypeHandle u;
     Value y;
     Fact(u, y);
@@ -130,7 +130,7 @@ void Elem(TypeHandle& lo) {
     Pass(Piece::Range);
     TypeHandle hi;
     Expr(hi, x);
-    if (!SymTab::SetElemCheck(lo, hi)) SemError(222);
+    if (!SymTab::SetElemCheck(lo, hi)) SemError(Err::setOperandMismatch);
   }
 }
 
@@ -146,7 +146,7 @@ void SetLit(TypeHandle& t) {
       Pass(Piece::Comma);
       TypeHandle e;
       Elem(e);
-      if (!SymTab::SetElemCheck(first, e)) SemError(222);
+      if (!SymTab::SetElemCheck(first, e)) SemError(Err::setOperandMismatch);
     }
   }
   Take(Tok::rbrace, Piece::RBrace);
@@ -200,7 +200,7 @@ void NotFact(TypeHandle& t, Value& x) {
   if (SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
-    SemError(212);
+    SemError(Err::booleanOperandRequired);
     t = -1;
   }
   tr->Not(t, y, x);
@@ -214,7 +214,7 @@ void SetFact(TypeHandle& t, Value& x) {
 
 // No factor: the syntax error and no value.
 void NoFact(TypeHandle& t, Value& x) {
-  SynError(68);
+  SynError(Err::invalidFactor);
   t = -1;
   tr->NoValue(x);
 }
@@ -241,7 +241,7 @@ void Fact(TypeHandle& t, Value& x) {
 void Expr(TypeHandle& t, Value& x) {
   SimExpr(t, x);
   if (!relations.Has(sym)) return;
-  int r = Operator(relOps, 70);
+  int r = Operator(relOps, Err::invalidRelation);
   TypeHandle u;
   Value y;
   SimExpr(u, y);
@@ -249,10 +249,10 @@ void Expr(TypeHandle& t, Value& x) {
   bool ok;
   if (r == Tok::in) {
     ok = SymTab::InCheck(t, u);
-    if (!ok) SemError(222);
+    if (!ok) SemError(Err::setOperandMismatch);
   } else {
     ok = SymTab::RelCheck(t, u, r);
-    if (!ok) SemError(213);
+    if (!ok) SemError(Err::incompatibleComparison);
   }
   t = ok ? SymTab::BoolType() : -1;
   if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
@@ -271,7 +271,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
     t = SymTab::TypeOf(row);
     kind = SymTab::KindOf(row);
   } else {
-    SemError(201);
+    SemError(Err::undeclaredIdentifier);
     t = -1;
     kind = -1;
   }
@@ -285,13 +285,13 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       GetIdent(field);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::RecordClass) {
-          SemError(215);
+          SemError(Err::notRecordType);
           t = -1;
         } else if (SymTab::FieldExists(t, field.View())) {
           t = SymTab::FieldType(t, field.View());
           ok = true;
         } else {
-          SemError(216);
+          SemError(Err::unknownField);
           t = -1;
         }
       }
@@ -303,13 +303,13 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       Expr(i, y);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
-          SemError(217);
+          SemError(Err::notArrayType);
           t = -1;
         } else if (i == -1 || SymTab::IsIntFamily(i)) {
           t = SymTab::ArrayElem(t);
           ok = true;
         } else {
-          SemError(218);
+          SemError(Err::integerIndexRequired);
           t = -1;
         }
       }
@@ -317,7 +317,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
-        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(218);
+        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(Err::integerIndexRequired);
       }
       Take(Tok::rbrack, Piece::RBrack);
     } else {
@@ -327,7 +327,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = SymTab::PtrBase(t);
           ok = true;
         } else {
-          SemError(219);
+          SemError(Err::notPointerType);
           t = -1;
         }
       }

@@ -209,7 +209,7 @@ class TranslationRecorder final : public Parser::Translation {
 
   int Add(const std::string& entry, std::string_view hook = {}) {
     trace.Add(entry);
-    return !hook.empty() && hook == fail ? 230 : 0;
+    return !hook.empty() && hook == fail ? Err::notInScalarSubset : 0;
   }
   void Binary(const char* kind, int op, TypeHandle result, Value& x, const Value& y) {
     Set(x, "(" + V(x) + Op(op) + V(y) + ")" + Ty(result));

@@ -18,6 +18,7 @@
 #include "fileio/fileio.h"
 #include "frontend/actions.h"
 #include "frontend/errors.h"
+#include "frontend/pieces.h"
 #include "frontend/scanner.h"
 #include "frontend/tokens.h"
 #include "symtab/symtab.h"
@@ -34,19 +35,12 @@ using Parser::Piece;
 using Parser::TypeHandle;
 using Parser::Value;
 
-// One line per piece, in the order of Parser::Piece.
+// The name of each piece by its code, from the table of pieces.
 constexpr const char* pieceNames[] = {
-    "HeadSemi", "From",      "FromImport", "Import",    "ImportSemi", "Begin",     "ModuleEnd", "Period",
-    "Const",    "Type",      "Var",        "DeclBreak", "Semi",       "SectionEnd", "DeclEq",   "Colon",
-    "Comma",    "Dot",       "LBrack",     "Range",     "RBrack",     "LParen",    "RParen",    "LBrace",
-    "RBrace",   "Caret",     "Array",      "ArrayOf",   "Record",     "FieldSemi", "RecordEnd", "Set",
-    "SetOf",    "Pointer",   "PointerTo",  "SignPlus",  "SignMinus",  "Not",       "Tilde",     "Times",
-    "Slash",    "Div",       "Mod",        "And",       "Amp",        "Plus",      "Minus",     "Or",
-    "Eql",      "Hash",      "Neq",        "Lss",       "Leq",        "Gtr",       "Geq",       "In",
-    "StatSemi", "Becomes",   "Exit",       "If",        "Then",       "Elsif",     "Else",      "End",
-    "Case",     "CaseOf",    "Bar",        "CaseElse",  "While",      "Do",        "Repeat",    "Until",
-    "Loop",     "For",       "To",         "By",        "With"};
-static_assert(std::size(pieceNames) == static_cast<std::size_t>(Piece::Count), "one name per piece");
+#define X(name, text, steps) #name,
+    KIT_PIECES(X)
+#undef X
+};
 
 // The trace both recorders append to. Before each entry it notes with "!" every
 // error raised since the entry before; Finish puts the errors' numbers there.

@@ -23,12 +23,14 @@
 #include "frontend/tokens.h"
 #include "symtab/symtab.h"
 
-// The recording back end's state of a structured statement: its number.
-struct Parser::FlowState {
+namespace {
+
+// The recording back end's state of a structured statement: its number. The
+// grammar holds it as the opaque Parser::FlowState, which only the real back
+// ends define; the recorder converts the pointer there and back.
+struct RecordedFlow {
   int id;
 };
-
-namespace {
 
 using Parser::FlowState;
 using Parser::Piece;
@@ -198,7 +200,9 @@ class TranslationRecorder final : public Parser::Translation {
   static std::string V(const Value& v) { return std::string(v.View()); }
   static std::string Ty(TypeHandle t) { return t == -1 ? "?" : ""; }
   static std::string Op(int tok) { return std::string(Tok::spelling[tok]); }
-  static std::string F(const FlowState* f) { return f ? "#" + std::to_string(f->id) : "#null"; }
+  static std::string F(const FlowState* f) {
+    return f ? "#" + std::to_string(reinterpret_cast<const RecordedFlow*>(f)->id) : "#null";
+  }
   static void Set(Value& x, const std::string& s) { Assign(s, x); }
 
   int Add(const std::string& entry, std::string_view hook = {}) {
@@ -211,15 +215,15 @@ class TranslationRecorder final : public Parser::Translation {
   }
   FlowState* Open(const char* kind, const Value& c) { return Open(kind, V(c)); }
   FlowState* Open(const char* kind, const std::string& arg = {}) {
-    states.push_back(FlowState{static_cast<int>(states.size()) + 1});
-    FlowState* f = &states.back();
+    states.push_back(RecordedFlow{static_cast<int>(states.size()) + 1});
+    FlowState* f = reinterpret_cast<FlowState*>(&states.back());
     Add(kind + F(f) + (arg.empty() ? "" : "(" + arg + ")"));
     return f;
   }
 
   Trace& trace;
   std::string_view fail;
-  std::deque<FlowState> states;
+  std::deque<RecordedFlow> states;
 };
 
 // The error numbers of a listing, in its order: each message line mapped back

@@ -536,10 +536,6 @@ void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool rea
   Define(t, real, op, " ", a, ", ", b);
 }
 
-void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
-  Instr(dst, real ? " =d "sv : " =w "sv, op, " ", a, ", ", b);
-}
-
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {
   struct Compare {
     Word word, real;

@@ -83,7 +83,6 @@ void LoadVar(std::string_view name, bool real, Operand& t);
 void StoreVar(std::string_view name, const Operand& value, bool real);
 /// t := a op b in a new temporary.
 void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real);
-void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real);
 /// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real);
 void NegQ(const Operand& a, Operand& t, bool real);

@@ -1425,4 +1425,25 @@ TEST_P(ReplaceTest, AReadErrorIsKeptApartFromTheEnd) {
   FileIO::Close(f);
 }
 
+// An empty entry of the search path names no folder: the current folder is
+// never tried for it, whichever place the empty entry has.
+TEST(SearchPath, AnEmptyEntryNeverFindsTheCurrentFolder) {
+  ScratchFolder scratch;
+  scratch.Enter("fileio_search_test", {"elsewhere"});
+  ScratchFolder::Write("here.fileio", "here");
+  FileIO::Init();
+  for (const char* value : {"", ":", "elsewhere:", ":elsewhere", "elsewhere::elsewhere"}) {
+    SCOPED_TRACE(std::string("'") + value + "'");
+    setenv("FILEIO_SEARCH", value, 1);
+    File f = nullptr;
+    FileIO::SearchFile(f, "FILEIO_SEARCH", "here.fileio", false);
+    EXPECT_FALSE(FileIO::Okay);
+    EXPECT_EQ(f, nullptr);
+    if (FileIO::Okay) FileIO::Close(f);
+  }
+  unsetenv("FILEIO_SEARCH");
+  FileIO::CloseAll();
+  scratch.Leave();
+}
+
 }  // namespace

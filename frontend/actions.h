@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fileio/text.h"
+#include "frontend/pieces.h"
 
 namespace Parser {
 
@@ -28,18 +29,11 @@ using Value = SizedText<64>;
 struct FlowState;
 
 /// The fixed pieces of the regenerated text, one per point where the grammar
-/// consumes a keyword, operator or delimiter. Their texts and their line
-/// breaks and indentation live in one table of the source writer.
+/// consumes a keyword, operator or delimiter: the rows of KIT_PIECES.
 enum class Piece : std::uint8_t {
-  HeadSemi, From, FromImport, Import, ImportSemi, Begin, ModuleEnd, Period,
-  Const, Type, Var, DeclBreak, Semi, SectionEnd, DeclEq, Colon, Comma, Dot,
-  LBrack, Range, RBrack, LParen, RParen, LBrace, RBrace, Caret,
-  Array, ArrayOf, Record, FieldSemi, RecordEnd, Set, SetOf, Pointer, PointerTo,
-  SignPlus, SignMinus, Not, Tilde,
-  Times, Slash, Div, Mod, And, Amp, Plus, Minus, Or,
-  Eql, Hash, Neq, Lss, Leq, Gtr, Geq, In,
-  StatSemi, Becomes, Exit, If, Then, Elsif, Else, End,
-  Case, CaseOf, Bar, CaseElse, While, Do, Repeat, Until, Loop, For, To, By, With,
+#define X(name, text, steps) name,
+  KIT_PIECES(X)
+#undef X
   Count
 };
 

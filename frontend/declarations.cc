@@ -13,9 +13,9 @@ bool Ordinal(TypeHandle t) {
   return c == SymTab::IntClass || c == SymTab::CharClass || c == SymTab::EnumClass;
 }
 
-// A bound or index type that is not ordinal: 224 at its last token.
+// A bound or index type that is not ordinal: Err::ordinalTypeRequired at its last token.
 void CheckOrdinal(TypeHandle t) {
-  if (t != -1 && !Ordinal(t)) SemError(224);
+  if (t != -1 && !Ordinal(t)) SemError(Err::ordinalTypeRequired);
 }
 
 void Block();
@@ -29,11 +29,11 @@ void SimpleType(TypeHandle& t);
 void ImportList() {
   Ident name;
   GetIdent(name);
-  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     GetIdent(name);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
   }
 }
 
@@ -43,12 +43,12 @@ void Import() {
     Pass(Piece::From);
     Ident name;
     GetIdent(name);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(200);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
     Take(Tok::import, Piece::FromImport);
   } else if (sym == Tok::import) {
     Pass(Piece::Import);
   } else {
-    SynError(74);
+    SynError(Err::invalidImport);
     return;
   }
   ImportList();
@@ -74,7 +74,7 @@ void Declaration() {
     case Tok::constKw: decl = ConstDecl; keyword = Piece::Const; break;
     case Tok::typeKw: decl = TypeDecl; keyword = Piece::Type; break;
     case Tok::var: decl = VarDecl; keyword = Piece::Var; break;
-    default: SynError(73); return;
+    default: SynError(Err::invalidDeclaration); return;
   }
   Get();
   sink->Put(keyword);
@@ -90,7 +90,7 @@ void Declaration() {
 void ConstDecl() {
   Ident name;
   GetIdent(name);
-  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
+  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
   if (int e = tr->DataName(name.View())) SemError(e);
   Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
@@ -104,7 +104,7 @@ void ConstDecl() {
 void TypeDecl() {
   Ident name;
   GetIdent(name);
-  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(200);
+  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(Err::duplicateIdentifier);
   TypeHandle a = SymTab::NewAlias();
   SymTab::SetSymType(name.View(), a);
   Take(Tok::eql, Piece::DeclEq);
@@ -112,7 +112,7 @@ void TypeDecl() {
   Type(t);
   // With a full descriptor table both are -1: that is no self-reference.
   if (t == a && a != -1) {
-    SemError(223);
+    SemError(Err::cyclicalType);
     SymTab::SetTarget(a, -1);
   } else {
     SymTab::SetTarget(a, t);
@@ -124,7 +124,7 @@ void VarIdents() {
   Ident name;
   for (;;) {
     GetIdent(name);
-    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(200);
+    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(Err::duplicateIdentifier);
     if (int e = tr->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
@@ -149,13 +149,13 @@ void QualIdent(TypeHandle& t) {
   t = -1;
   std::int32_t row = SymTab::Find(name.View());
   if (row < 0) {
-    SemError(201);
+    SemError(Err::undeclaredIdentifier);
   } else {
     std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::TypeSym || k == SymTab::PredefSym || k == SymTab::ImportSym)
       t = SymTab::TypeOf(row);
     else
-      SemError(221);
+      SemError(Err::notTypeName);
   }
   while (sym == Tok::period) {
     Pass(Piece::Dot);
@@ -187,7 +187,7 @@ void Enum(TypeHandle& t) {
   Ident name;
   for (int ordinal = 0;; ++ordinal) {
     GetIdent(name);
-    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(200);
+    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
     if (int e = tr->DataName(name.View())) SemError(e);
     SymTab::SetSymType(name.View(), t);
     tr->EnumConst(name.View(), ordinal, t);
@@ -207,7 +207,7 @@ void SimpleType(TypeHandle& t) {
   } else if (sym == Tok::lparen) {
     Enum(t);
   } else {
-    SynError(71);
+    SynError(Err::invalidSimpleType);
     t = -1;
   }
 }
@@ -234,7 +234,7 @@ void FieldIdents(TypeHandle r) {
   Ident name;
   for (;;) {
     GetIdent(name);
-    if (!SymTab::FieldPending(r, name.View())) SemError(200);
+    if (!SymTab::FieldPending(r, name.View())) SemError(Err::duplicateIdentifier);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -318,7 +318,7 @@ void Type(TypeHandle& t) {
     case Tok::set: SetType(t); break;
     case Tok::pointer: PointerType(t); break;
     default:
-      SynError(72);
+      SynError(Err::invalidType);
       t = -1;
   }
 }
@@ -330,13 +330,13 @@ void Module() {
   ReadIdent(name);
   sink->OpenModule(name.View(), LexSpelling());
   tr->OpenModule(name.View());
-  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(200);
+  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(Err::duplicateIdentifier);
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();
   Block();
   Ident closing;
   GetIdent(closing);
-  if (!SymTab::Equal(name.View(), closing.View())) SemError(202);
+  if (!SymTab::Equal(name.View(), closing.View())) SemError(Err::moduleNameMismatch);
   Take(Tok::period, Piece::Period);
   tr->CloseModule();
   sink->CloseModule();

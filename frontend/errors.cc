@@ -20,7 +20,7 @@ struct ErrRec {
 
 // The records live until the end of the run; their number is bounded only by the source.
 std::vector<ErrRec> errs;
-bool knows230 = false;
+bool withQbeMessages = false;
 
 // One listed line: its first position and its length in the source.
 struct Line {
@@ -32,38 +32,21 @@ struct NumberedMessage {
   std::string_view text;
 };
 
-// The messages of the numbers beyond the token codes: 67 to 74 name an
-// invalid construct, 200 and up a semantic error, 230 tolvar's scalar subset.
 constexpr NumberedMessage numbered[] = {
-    {67, "invalid MulOp"},
-    {68, "invalid Fact"},
-    {69, "invalid AddOp"},
-    {70, "invalid Rel"},
-    {71, "invalid SimpleType"},
-    {72, "invalid Type"},
-    {73, "invalid Declaration"},
-    {74, "invalid Import"},
-    {200, "duplicate identifier"},
-    {201, "undeclared identifier"},
-    {202, "module name mismatch"},
-    {210, "incompatible assignment"},
-    {211, "arithmetic operand must be numeric"},
-    {212, "boolean operand required"},
-    {213, "incompatible comparison"},
-    {214, "BOOLEAN condition required"},
-    {215, "not a RECORD type"},
-    {216, "unknown field"},
-    {217, "not an ARRAY type"},
-    {218, "array index must be integer"},
-    {219, "not a POINTER type"},
-    {220, "FOR needs integer variable and bounds"},
-    {221, "not a type name"},
-    {222, "set operand mismatch"},
-    {223, "cyclical type definition"},
-    {224, "ordinal type required"},
-    {230, "qbe backend: construct not supported in scalar subset"},
+#define X(name, number, message) {number, message},
+    KIT_ERRORS(X)
+#undef X
 };
-constexpr std::int32_t ScalarSubsetError = 230;
+
+constexpr bool InOrderBeyondTokens() {
+  std::int32_t last = Tok::Count - 1;
+  for (const NumberedMessage& m : numbered) {
+    if (m.nr <= last) return false;
+    last = m.nr;
+  }
+  return true;
+}
+static_assert(InOrderBeyondTokens(), "the errors' numbers rise and lie beyond the tokens' codes");
 
 // The lines of the loaded source, one after the other. A line ends at a CR,
 // LF, NUL or byte 26, which is consumed with it (CR LF as one); from the
@@ -131,18 +114,16 @@ class Numbered {
     Count();
     std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
     std::size_t w = PrefixEnd - from;
-    if (n + CopySize + s.size() + 1 > sizeof block) {
+    if (n + w + s.size() + 1 > sizeof block) {
       Flush();
-      if (CopySize + s.size() + 1 > sizeof block) {  // a line longer than the block
+      if (w + s.size() + 1 > sizeof block) {  // a line longer than the block
         FileIO::WriteString(dest, std::string_view(prefix + from, w));
         FileIO::WriteString(dest, s);
         FileIO::WriteLn(dest);
         return;
       }
     }
-    // The prefix is copied as a whole CopySize bytes, a copy of fixed size
-    // that needs no call; the bytes past its end are overwritten by the text.
-    std::memcpy(block + n, prefix + from, CopySize);
+    std::memcpy(block + n, prefix + from, w);
     n += w;
     if (!s.empty()) std::memcpy(block + n, s.data(), s.size());
     n += s.size();
@@ -168,10 +149,9 @@ class Numbered {
   static constexpr std::size_t BlockSize = 16384;
   static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
   static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
-  static constexpr std::size_t CopySize = 16;           // at least PrefixEnd
   char block[BlockSize];
   std::size_t n = 0;
-  char prefix[PrefixEnd + CopySize];  // blanks, then the digits prefix[first..NumEnd), then two blanks
+  char prefix[PrefixEnd];  // blanks, then the digits prefix[first..NumEnd), then two blanks
   std::size_t first = NumEnd;         // no digits before the first line
   FileIO::File dest;
 };
@@ -195,7 +175,7 @@ void Pointer(FileIO::File f, const Line& text, std::int32_t extra, std::int32_t 
 
 void PrintErr(FileIO::File f, const Line& text, std::int32_t extra, std::int32_t nr, std::int32_t col) {
   Pointer(f, text, extra, col);
-  if (std::string_view m = Message(nr, knows230); !m.empty()) {
+  if (std::string_view m = Message(nr, withQbeMessages); !m.empty()) {
     FileIO::WriteString(f, m);
   } else {
     FileIO::WriteString(f, "Error: ");
@@ -258,7 +238,7 @@ void PrintCount(FileIO::File f, std::int32_t count) {
 
 std::string_view Message(std::int32_t nr, bool withQbe) {
   if (nr >= 0 && nr < Tok::Count) return Tok::message[nr];
-  if (nr == ScalarSubsetError && !withQbe) return {};
+  if (nr == Err::notInScalarSubset && !withQbe) return {};
   for (const NumberedMessage& m : numbered)
     if (m.nr == nr) return m.text;
   return {};
@@ -266,7 +246,7 @@ std::string_view Message(std::int32_t nr, bool withQbe) {
 
 void Init(bool withQbe) {
   errs.clear();
-  knows230 = withQbe;
+  withQbeMessages = withQbe;
 }
 
 void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { errs.push_back({nr, line, col}); }

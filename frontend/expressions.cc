@@ -49,12 +49,12 @@ int Operator(const Op (&ops)[N], int err) {
 
 bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
 
-// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise 212 and -1.
+// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise Err::booleanOperandRequired and -1.
 void BoolValues(TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
-    SemError(212);
+    SemError(Err::booleanOperandRequired);
     t = -1;
   }
 }
@@ -64,7 +64,7 @@ void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
   if (SymTab::ArithCheck(t, u, intOnly, r)) {
     t = r;
   } else {
-    SemError(211);
+    SemError(Err::numericOperandRequired);
     t = -1;
   }
 }
@@ -82,11 +82,14 @@ void SimExpr(TypeHandle& t, Value& x) {
   if (IsAddOp(sym)) MoreTerms(t, x);
 }
 
-// The { AddOp Term } of SimExpr. Most expressions have none: kept apart, it
-// leaves SimExpr without a frame for the right operand.
+// The { AddOp Term } of SimExpr, and below it the { MulOp Fact } of Term and
+// the literal factor, are kept out of line for the stack, not for speed: every
+// nesting level of an expression passes SimExpr, Term and Fact, and their
+// right operands and the literal's text in those frames would take a level
+// from 216 bytes of stack to 568 (g++ 12 -O3, -fstack-usage).
 [[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
-    int a = Operator(addOps, 69);
+    int a = Operator(addOps, Err::invalidAddOp);
     TypeHandle u;
     Value y;
     Term(u, y);
@@ -104,10 +107,10 @@ void Term(TypeHandle& t, Value& x) {
   if (mulOperators.Has(sym)) MoreFactors(t, x);
 }
 
-// The { MulOp Fact } of Term, kept apart as MoreTerms is.
+// The { MulOp Fact } of Term, kept out of line as MoreTerms is.
 [[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
-    int m = Operator(mulOps, 67);
+    int m = Operator(mulOps, Err::invalidMulOp);
     TypeHandle u;
     Value y;
     Fact(u, y);
@@ -127,7 +130,7 @@ void Elem(TypeHandle& lo) {
     Pass(Piece::Range);
     TypeHandle hi;
     Expr(hi, x);
-    if (!SymTab::SetElemCheck(lo, hi)) SemError(222);
+    if (!SymTab::SetElemCheck(lo, hi)) SemError(Err::setOperandMismatch);
   }
 }
 
@@ -143,17 +146,15 @@ void SetLit(TypeHandle& t) {
       Pass(Piece::Comma);
       TypeHandle e;
       Elem(e);
-      if (!SymTab::SetElemCheck(first, e)) SemError(222);
+      if (!SymTab::SetElemCheck(first, e)) SemError(Err::setOperandMismatch);
     }
   }
   Take(Tok::rbrace, Piece::RBrace);
 }
 
-// Fact's alternatives each have a procedure of their own, so that Fact, which
-// is entered for every operand, keeps no frame: its frame would hold the
-// locals of all of them.
+// Fact's alternatives, one procedure each.
 
-// integer | real | string
+// integer | real | string; kept out of line as MoreTerms is.
 [[gnu::noinline]] void LiteralFact(TypeHandle& t, Value& x) {
   int kind = sym;
   Get();
@@ -175,7 +176,7 @@ void SetLit(TypeHandle& t) {
 }
 
 // Design
-[[gnu::noinline]] void DesignFact(TypeHandle& t, Value& x) {
+void DesignFact(TypeHandle& t, Value& x) {
   std::int32_t kind;
   std::string_view name;
   bool selector;
@@ -183,14 +184,14 @@ void SetLit(TypeHandle& t) {
 }
 
 // "(" Expr ")"
-[[gnu::noinline]] void ParenFact(TypeHandle& t, Value& x) {
+void ParenFact(TypeHandle& t, Value& x) {
   Pass(Piece::LParen);
   Expr(t, x);
   Take(Tok::rparen, Piece::RParen);
 }
 
 // ( "NOT" | "~" ) Fact
-[[gnu::noinline]] void NotFact(TypeHandle& t, Value& x) {
+void NotFact(TypeHandle& t, Value& x) {
   sink->Put(sym == Tok::notKw ? Piece::Not : Piece::Tilde);
   Get();
   TypeHandle u;
@@ -199,21 +200,21 @@ void SetLit(TypeHandle& t) {
   if (SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
-    SemError(212);
+    SemError(Err::booleanOperandRequired);
     t = -1;
   }
   tr->Not(t, y, x);
 }
 
 // SetLit
-[[gnu::noinline]] void SetFact(TypeHandle& t, Value& x) {
+void SetFact(TypeHandle& t, Value& x) {
   SetLit(t);
   if (int e = tr->SetLiteral(x)) SemError(e);
 }
 
 // No factor: the syntax error and no value.
-[[gnu::noinline]] void NoFact(TypeHandle& t, Value& x) {
-  SynError(68);
+void NoFact(TypeHandle& t, Value& x) {
+  SynError(Err::invalidFactor);
   t = -1;
   tr->NoValue(x);
 }
@@ -240,7 +241,7 @@ void Fact(TypeHandle& t, Value& x) {
 void Expr(TypeHandle& t, Value& x) {
   SimExpr(t, x);
   if (!relations.Has(sym)) return;
-  int r = Operator(relOps, 70);
+  int r = Operator(relOps, Err::invalidRelation);
   TypeHandle u;
   Value y;
   SimExpr(u, y);
@@ -248,10 +249,10 @@ void Expr(TypeHandle& t, Value& x) {
   bool ok;
   if (r == Tok::in) {
     ok = SymTab::InCheck(t, u);
-    if (!ok) SemError(222);
+    if (!ok) SemError(Err::setOperandMismatch);
   } else {
     ok = SymTab::RelCheck(t, u, r);
-    if (!ok) SemError(213);
+    if (!ok) SemError(Err::incompatibleComparison);
   }
   t = ok ? SymTab::BoolType() : -1;
   if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
@@ -270,7 +271,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
     t = SymTab::TypeOf(row);
     kind = SymTab::KindOf(row);
   } else {
-    SemError(201);
+    SemError(Err::undeclaredIdentifier);
     t = -1;
     kind = -1;
   }
@@ -284,13 +285,13 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       GetIdent(field);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::RecordClass) {
-          SemError(215);
+          SemError(Err::notRecordType);
           t = -1;
         } else if (SymTab::FieldExists(t, field.View())) {
           t = SymTab::FieldType(t, field.View());
           ok = true;
         } else {
-          SemError(216);
+          SemError(Err::unknownField);
           t = -1;
         }
       }
@@ -302,13 +303,13 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       Expr(i, y);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
-          SemError(217);
+          SemError(Err::notArrayType);
           t = -1;
         } else if (i == -1 || SymTab::IsIntFamily(i)) {
           t = SymTab::ArrayElem(t);
           ok = true;
         } else {
-          SemError(218);
+          SemError(Err::integerIndexRequired);
           t = -1;
         }
       }
@@ -316,7 +317,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
-        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(218);
+        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(Err::integerIndexRequired);
       }
       Take(Tok::rbrack, Piece::RBrack);
     } else {
@@ -326,7 +327,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = SymTab::PtrBase(t);
           ok = true;
         } else {
-          SemError(219);
+          SemError(Err::notPointerType);
           t = -1;
         }
       }

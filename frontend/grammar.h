@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "frontend/actions.h"
+#include "frontend/errors.h"
 #include "frontend/scanner.h"
 #include "frontend/tokens.h"
 

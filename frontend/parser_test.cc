@@ -18,35 +18,31 @@
 #include "fileio/fileio.h"
 #include "frontend/actions.h"
 #include "frontend/errors.h"
+#include "frontend/pieces.h"
 #include "frontend/scanner.h"
 #include "frontend/tokens.h"
 #include "symtab/symtab.h"
 
-// The recording back end's state of a structured statement: its number.
-struct Parser::FlowState {
+namespace {
+
+// The recording back end's state of a structured statement: its number. The
+// grammar holds it as the opaque Parser::FlowState, which only the real back
+// ends define; the recorder converts the pointer there and back.
+struct RecordedFlow {
   int id;
 };
-
-namespace {
 
 using Parser::FlowState;
 using Parser::Piece;
 using Parser::TypeHandle;
 using Parser::Value;
 
-// One line per piece, in the order of Parser::Piece.
+// The name of each piece by its code, from the table of pieces.
 constexpr const char* pieceNames[] = {
-    "HeadSemi", "From",      "FromImport", "Import",    "ImportSemi", "Begin",     "ModuleEnd", "Period",
-    "Const",    "Type",      "Var",        "DeclBreak", "Semi",       "SectionEnd", "DeclEq",   "Colon",
-    "Comma",    "Dot",       "LBrack",     "Range",     "RBrack",     "LParen",    "RParen",    "LBrace",
-    "RBrace",   "Caret",     "Array",      "ArrayOf",   "Record",     "FieldSemi", "RecordEnd", "Set",
-    "SetOf",    "Pointer",   "PointerTo",  "SignPlus",  "SignMinus",  "Not",       "Tilde",     "Times",
-    "Slash",    "Div",       "Mod",        "And",       "Amp",        "Plus",      "Minus",     "Or",
-    "Eql",      "Hash",      "Neq",        "Lss",       "Leq",        "Gtr",       "Geq",       "In",
-    "StatSemi", "Becomes",   "Exit",       "If",        "Then",       "Elsif",     "Else",      "End",
-    "Case",     "CaseOf",    "Bar",        "CaseElse",  "While",      "Do",        "Repeat",    "Until",
-    "Loop",     "For",       "To",         "By",        "With"};
-static_assert(std::size(pieceNames) == static_cast<std::size_t>(Piece::Count), "one name per piece");
+#define X(name, text, steps) #name,
+    KIT_PIECES(X)
+#undef X
+};
 
 // The trace both recorders append to. Before each entry it notes with "!" every
 // error raised since the entry before; Finish puts the errors' numbers there.
@@ -204,12 +200,14 @@ class TranslationRecorder final : public Parser::Translation {
   static std::string V(const Value& v) { return std::string(v.View()); }
   static std::string Ty(TypeHandle t) { return t == -1 ? "?" : ""; }
   static std::string Op(int tok) { return std::string(Tok::spelling[tok]); }
-  static std::string F(const FlowState* f) { return f ? "#" + std::to_string(f->id) : "#null"; }
+  static std::string F(const FlowState* f) {
+    return f ? "#" + std::to_string(reinterpret_cast<const RecordedFlow*>(f)->id) : "#null";
+  }
   static void Set(Value& x, const std::string& s) { Assign(s, x); }
 
   int Add(const std::string& entry, std::string_view hook = {}) {
     trace.Add(entry);
-    return !hook.empty() && hook == fail ? 230 : 0;
+    return !hook.empty() && hook == fail ? Err::notInScalarSubset : 0;
   }
   void Binary(const char* kind, int op, TypeHandle result, Value& x, const Value& y) {
     Set(x, "(" + V(x) + Op(op) + V(y) + ")" + Ty(result));
@@ -217,15 +215,15 @@ class TranslationRecorder final : public Parser::Translation {
   }
   FlowState* Open(const char* kind, const Value& c) { return Open(kind, V(c)); }
   FlowState* Open(const char* kind, const std::string& arg = {}) {
-    states.push_back(FlowState{static_cast<int>(states.size()) + 1});
-    FlowState* f = &states.back();
+    states.push_back(RecordedFlow{static_cast<int>(states.size()) + 1});
+    FlowState* f = reinterpret_cast<FlowState*>(&states.back());
     Add(kind + F(f) + (arg.empty() ? "" : "(" + arg + ")"));
     return f;
   }
 
   Trace& trace;
   std::string_view fail;
-  std::deque<FlowState> states;
+  std::deque<RecordedFlow> states;
 };
 
 // The error numbers of a listing, in its order: each message line mapped back

@@ -1,20 +1,16 @@
 #include "frontend/scanner.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fileio/fileio.h"
-#include "frontend/errors.h"
+#include "frontend/source_fixture.h"
 #include "frontend/tokens.h"
 
 namespace {
@@ -32,52 +28,6 @@ std::ostream& operator<<(std::ostream& os, const Token& t) {
   return os << "{code " << t.code << ", line " << t.line << ", col " << t.col << ", pos " << t.pos << ", len "
             << t.len << "}";
 }
-
-// A temporary file holding the given bytes; removed again at the end of its scope.
-class TempFile {
- public:
-  explicit TempFile(std::string_view bytes) {
-    path_ = testing::TempDir() + "scanner_test_XXXXXX";
-    int fd = mkstemp(path_.data());
-    if (fd < 0) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-  }
-  ~TempFile() { unlink(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Opens the source and positions the scanner on its first character.
-class Source {
- public:
-  explicit Source(std::string_view bytes) : file_(bytes) {
-    FileIO::Init();
-    FileIO::Open(Scanner::src, file_.Path(), false);
-    opened_ = FileIO::Okay;
-    Scanner::Init();
-    Scanner::Reset();
-  }
-  ~Source() {
-    if (opened_) FileIO::Close(Scanner::src);
-  }
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
-  bool Opened() const { return opened_; }
-
- private:
-  TempFile file_;
-  bool opened_ = false;
-};
 
 // The next token with the scanner's values of the look-ahead token.
 Token Next() {
@@ -352,66 +302,6 @@ TEST(Scanner, GetStringGivesNulOutsideTheSource) {
     EXPECT_EQ(std::string_view(text, r.want.size()), r.want);
     EXPECT_EQ(text[r.want.size()], '\0');
   }
-}
-
-// Every mark is stored and counted, damped or not; Init empties the store.
-TEST(Errors, MarksAreCountedUntilInit) {
-  Errors::Init(false);
-  EXPECT_EQ(Errors::Count(), 0);
-  Errors::Mark(200, 1, 2);
-  Errors::Mark(200, 1, 2);
-  EXPECT_EQ(Errors::Count(), 2);
-  Errors::Init(true);
-  EXPECT_EQ(Errors::Count(), 0);
-}
-
-// The message table: the token messages by code, the numbered ones, and 230
-// only in tolvar's table.
-TEST(Errors, MessageTable) {
-  EXPECT_EQ(Errors::Message(T::eof, false), "EOF expected");
-  EXPECT_EQ(Errors::Message(T::becomes, false), "':=' expected");
-  EXPECT_EQ(Errors::Message(T::noSym, false), "not expected");
-  EXPECT_EQ(Errors::Message(67, false), "invalid MulOp");
-  EXPECT_EQ(Errors::Message(224, false), "ordinal type required");
-  EXPECT_EQ(Errors::Message(230, true), "qbe backend: construct not supported in scalar subset");
-  EXPECT_EQ(Errors::Message(230, false), "");
-  for (int nr : {-1, 75, 199, 203, 225, 231}) {
-    SCOPED_TRACE(nr);
-    EXPECT_EQ(Errors::Message(nr, true), "");
-  }
-}
-
-// The listing reads the source through the scanner. An error stored after an
-// error of a later line is not listed under its own line but after the last
-// one; a number without a message is written as "Error: " and the number at
-// width 0.
-TEST(Listing, ErrorsOutOfLineOrderFollowTheLastLine) {
-  Source s("a\nb\nc\n"sv);
-  ASSERT_TRUE(s.Opened());
-  TempFile out("");
-  FileIO::Open(Errors::lst, out.Path(), true);
-  ASSERT_TRUE(FileIO::Okay);
-  Errors::Init(false);
-  Errors::Mark(201, 3, 1);
-  Errors::Mark(200, 2, 1);
-  Errors::Mark(230, 1, 2);
-  EXPECT_EQ(Errors::Count(), 3);
-  Errors::PrintListing();
-  FileIO::Close(Errors::lst);
-  std::ifstream in(out.Path(), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "Listing:\n\n"
-            "    1  a\n"
-            "    2  b\n"
-            "    3  c\n"
-            "*****  ^ undeclared identifier\n"
-            "    4\n"
-            "*****  ^ duplicate identifier\n"
-            "*****   ^ Error:  230\n"
-            "\n"
-            "    3 errors\n\n\n");
 }
 
 }  // namespace

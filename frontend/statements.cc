@@ -11,12 +11,12 @@ namespace {
 void Stat();
 
 void CheckCondition(TypeHandle c) {
-  if (!SymTab::BoolCheck(c)) SemError(214);
+  if (!SymTab::BoolCheck(c)) SemError(Err::booleanConditionRequired);
 }
 
-// A FOR bound or step that is not a whole number: 220.
+// A FOR bound or step that is not a whole number: Err::forNeedsIntegers.
 void CheckForBound(TypeHandle t) {
-  if (t != -1 && !SymTab::IsIntFamily(t)) SemError(220);
+  if (t != -1 && !SymTab::IsIntFamily(t)) SemError(Err::forNeedsIntegers);
 }
 
 // Assign = Design ":=" Expr .
@@ -32,9 +32,9 @@ void Assign() {
   Value v;
   Expr(s, v);
   if (d == -1 || k == SymTab::VarSym || k == SymTab::FieldSym || k == SymTab::ImportSym) {
-    if (!SymTab::Assignable(s, d)) SemError(210);
+    if (!SymTab::Assignable(s, d)) SemError(Err::incompatibleAssignment);
   } else {
-    SemError(210);
+    SemError(Err::incompatibleAssignment);
   }
   if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
 }
@@ -73,12 +73,12 @@ void Labels(TypeHandle s, const Value& sel, FlowState* arm) {
   TypeHandle l, h = -1;
   Value lo, hi;
   ConstExpr(l, lo);
-  if (!SymTab::EqCheck(l, s)) SemError(213);
+  if (!SymTab::EqCheck(l, s)) SemError(Err::incompatibleComparison);
   bool range = sym == Tok::upto;
   if (range) {
     Pass(Piece::Range);
     ConstExpr(h, hi);
-    if (!SymTab::EqCheck(h, s)) SemError(213);
+    if (!SymTab::EqCheck(h, s)) SemError(Err::incompatibleComparison);
   }
   tr->CaseLabel(arm, sel, s, l, lo, range, hi);
 }
@@ -163,13 +163,13 @@ void ForStat() {
   GetIdent(v);
   std::int32_t row = SymTab::Find(v.View());
   if (row < 0) {
-    SemError(201);
+    SemError(Err::undeclaredIdentifier);
   } else {
     std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::VarSym || k == SymTab::FieldSym)
       CheckForBound(SymTab::TypeOf(row));
     else
-      SemError(220);
+      SemError(Err::forNeedsIntegers);
   }
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle a;
@@ -210,7 +210,7 @@ void WithStat() {
   bool scope = false;
   if (t != -1) {
     scope = SymTab::PushRecord(t);
-    if (!scope) SemError(215);
+    if (!scope) SemError(Err::notRecordType);
   }
   if (int e = tr->WithOpen(scope)) SemError(e);
   Take(Tok::doKw, Piece::Do);

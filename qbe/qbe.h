@@ -1,6 +1,6 @@
 // Qbe: tolvar's back end. Its translation turns the module into QBE IL while
 // the grammar parses it (through Qbe::Writer) and reports every construct
-// outside the scalar subset with error 230.
+// outside the scalar subset with Err::notInScalarSubset (230).
 #pragma once
 
 namespace Qbe {

@@ -1,9 +1,10 @@
 // tolvar's translation: the grammar's hooks write the module as QBE IL through
 // the writer while it is parsed, and every construct outside the scalar subset
-// is reported with error 230.
+// is reported with Err::notInScalarSubset.
 #include "qbe/qbe.h"
 
 #include "frontend/actions.h"
+#include "frontend/errors.h"
 #include "frontend/parser.h"
 #include "frontend/tokens.h"
 #include "qbe/writer.h"
@@ -34,7 +35,7 @@ using Parser::FlowState;
 using Parser::TypeHandle;
 using Writer::Operand;
 
-constexpr int NotSupported = 230;  // "construct not supported in scalar subset"
+constexpr int NotSupported = Err::notInScalarSubset;
 
 bool IsReal(TypeHandle t) { return SymTab::ClassOf(t) == SymTab::RealClass; }
 

@@ -37,10 +37,10 @@ bool inBody = false;
 /// it, with no division.
 class Counter {
  public:
-  /// Writes the next number's digits at p (10 bytes are overwritten), counts
-  /// on and returns the end of the digits.
+  /// Writes the next number's digits at p, counts on and returns the end of
+  /// the digits.
   char* Draw(char* p) {
-    std::memcpy(p, digits, sizeof digits);
+    std::memcpy(p, digits, len);
     p += len;
     Step();
     return p;
@@ -194,18 +194,13 @@ char block[1 << 16];
 std::size_t used = 0;
 
 // The room a line of operands, names and fixed words may take: at most seven
-// pieces of OperandMax characters and the words between them, and behind its
-// end the whole array of one more operand (see Put).
+// pieces of OperandMax characters and the words between them.
 constexpr std::size_t LineRoom = 640;
 
 void Flush() {
   if (opened && used > 0) FileIO::WriteBlock(out, std::span<const char>(block, used));
   used = 0;
 }
-
-/// The flush behind a line: kept out of line and called last, as a tail
-/// call, so that the paths that write lines call nothing on their way.
-[[gnu::noinline]] void FlushForLine() { Flush(); }
 
 // Between lines the block has LineRoom bytes free at its end: an empty block
 // has, and whatever fills it (LineEnd, W) flushes it when less is left. A
@@ -218,7 +213,7 @@ char* LineStart() { return block + used; }
 void LineEnd(char* p) {
   *p++ = '\n';
   used = static_cast<std::size_t>(p - block);
-  if (sizeof block - used < LineRoom) [[unlikely]] FlushForLine();
+  if (sizeof block - used < LineRoom) Flush();
 }
 
 /// Writes s at p and returns the end.
@@ -230,25 +225,11 @@ char* Put(char* p, std::string_view s) {
 /// A fixed word: its length is known where it is written.
 char* Put(char* p, const char* s) { return Put(p, std::string_view(s)); }
 
-/// Writes o at p and returns the end. A fixed size is copied, which costs a
-/// few moves where a copy of its length would cost a call: 16 bytes for the
-/// common short operand (a temporary, a label, a small number), else the
-/// whole array. What lies behind the length is overwritten by the rest of
-/// the line.
-char* Put(char* p, const Operand& o) {
-  if (o.n <= 16)
-    std::memcpy(p, o.s, 16);
-  else
-    std::memcpy(p, o.s, sizeof o.s);
-  return p + o.n;
-}
+/// Writes o at p and returns the end.
+char* Put(char* p, const Operand& o) { return Put(p, o.View()); }
 
-/// Writes w at p and returns the end: the whole array in one move, as for an
-/// operand.
-char* Put(char* p, const Word& w) {
-  std::memcpy(p, w.s, sizeof w.s);
-  return p + w.n;
-}
+/// Writes w at p and returns the end.
+char* Put(char* p, const Word& w) { return Put(p, std::string_view(w.s, w.n)); }
 
 /// s, of any length, behind the block's text.
 void W(std::string_view s) {
@@ -293,9 +274,8 @@ void Define(Operand& t, bool real, const Pieces&... pieces) {
   std::size_t len = static_cast<std::size_t>(p - name);
   p = Put(p, real ? " =d "sv : " =w "sv);
   ((p = Put(p, pieces)), ...);
-  // The name is taken from the line, in 16 bytes at once (it has at most 12
-  // characters and the line leaves room behind it), before LineEnd may flush.
-  std::memcpy(t.s, name, 16);
+  // The name is taken from the line before LineEnd may flush it.
+  std::memcpy(t.s, name, len);
   t.n = static_cast<std::uint8_t>(len);
   LineEnd(p);
 }
@@ -558,10 +538,6 @@ void StoreVar(std::string_view name, const Operand& value, bool real) {
 
 void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real) {
   Define(t, real, op, " ", a, ", ", b);
-}
-
-void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real) {
-  Instr(dst, real ? " =d "sv : " =w "sv, op, " ", a, ", ", b);
 }
 
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real) {

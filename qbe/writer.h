@@ -25,8 +25,7 @@ constexpr std::size_t PathSize = 128;
 using Operand = SizedText<64>;
 
 /// The name of an operation ("add", "csltw"): at most WordMax characters,
-/// kept in a fixed array with zeros behind them, so that the writer copies
-/// the whole array in one move where a copy of its length would cost a call.
+/// checked where the word is spelt.
 constexpr std::size_t WordMax = 8;
 struct Word {
   char s[WordMax] = {};
@@ -88,7 +87,6 @@ void LoadVar(std::string_view name, bool real, Operand& t);
 void StoreVar(std::string_view name, const Operand& value, bool real);
 /// t := a op b in a new temporary.
 void Op(const Word& op, const Operand& a, const Operand& b, Operand& t, bool real);
-void Op3(const Word& op, const Operand& dst, const Operand& a, const Operand& b, bool real);
 /// t := the comparison rel (a token, Tok::eql .. Tok::geq) of a and b.
 void Cmp(int rel, const Operand& a, const Operand& b, Operand& t, bool real);
 void NegQ(const Operand& a, Operand& t, bool real);

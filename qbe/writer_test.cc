@@ -428,10 +428,6 @@ TEST_F(WriterTest, InstructionLines) {
   want.push_back("  storew -3, $i");
   Writer::StoreVar("r", "d_1.0", true);
   want.push_back("  stored d_1.0, $r");
-  Writer::Op3("mul", "%t9", "%t1", "2", false);
-  want.push_back("  %t9 =w mul %t1, 2");
-  Writer::Op3("div", "%t8", "d_7.0", "d_2.0", true);
-  want.push_back("  %t8 =d div d_7.0, d_2.0");
   Writer::NegQ("%t1", t, false);
   want.push_back("  %t2 =w sub 0, %t1");
   Writer::NegQ("%t1", t, true);
@@ -507,8 +503,7 @@ TEST_F(WriterTest, MuteDropsInstructionsButDrawsNames) {
   Writer::MuteEnter();
   Writer::MuteEnter();
   Writer::LoadVar("A", false, t);
-  Writer::NewTemp(t);
-  Writer::Op3("add", t.View(), "%t0", "1", false);
+  Writer::Op("add", "%t0", "1", t, false);
   Writer::MuteExit();
   Writer::Cmp(Tok::eql, "%t1", "2", t, false);
   Writer::NegQ("%t2", t, false);
@@ -553,7 +548,7 @@ TEST_F(WriterTest, NoInstructionBeforeTheFunction) {
   Writer::OpenModule("Decl");
   Writer::DeclVar("i", SymTab::IntType());
   Writer::LoadVar("i", false, t);
-  Writer::Op3("add", "%t1", t.View(), "1", false);
+  Writer::Op("add", t, "1", t, false);
   Writer::Cmp(Tok::eql, "%t1", "2", t, false);
   Writer::StoreVar("i", "1", false);
   Writer::NewLabel(l);
@@ -565,7 +560,7 @@ TEST_F(WriterTest, NoInstructionBeforeTheFunction) {
   Writer::EndModule();
   const std::vector<std::string> want = {
       kHeader, "", "data $i = { w 0 }", "data $C = { w 0 }", "", "export function w $main() {", "@start",
-      "  %t2 =w loadw $C", "  ret 0", "}",
+      "  %t3 =w loadw $C", "  ret 0", "}",
   };
   EXPECT_EQ(Lines("Decl"), want);
 }
@@ -601,158 +596,6 @@ TEST_F(WriterTest, GuardCountsNesting) {
   EXPECT_TRUE(Writer::NoQbe());
   Writer::NoQbeExit();
   EXPECT_FALSE(Writer::NoQbe());
-}
-
-// The primitives driven as the grammar drives them for
-//   MODULE Demo; CONST Max = 10; Half = 0.5; VAR i, ExitCode: INTEGER; r: REAL;
-//   BEGIN r := Half; i := 0; WHILE i < Max DO i := i + 1 END;
-//     IF i = Max THEN ExitCode := 1 ELSE ExitCode := 0 END;
-//     FOR i := 3 TO 1 BY -1 DO r := r + 1.0 END
-//   END Demo.
-TEST_F(WriterTest, WholeModule) {
-  const SymTab::TypeHandle ti = SymTab::IntType(), tr = SymTab::RealType();
-  ASSERT_TRUE(SymTab::Enter("Demo", SymTab::ModuleSym));
-  Writer::OpenModule("Demo");
-  Writer::DeclConst("Max", "10", ti);
-  Writer::DeclConst("Half", "d_0.5", tr);
-  Writer::DeclVar("i", ti);
-  Writer::DeclVar("ExitCode", ti);
-  Writer::DeclVar("r", tr);
-  for (const char* v : {"i", "ExitCode"}) {
-    ASSERT_TRUE(SymTab::Enter(v, SymTab::VarSym));
-    SymTab::SetSymType(v, ti);
-  }
-  Writer::BeginBody();
-  Operand a, b, c, d, h, bd, x, e, step;
-  // r := Half; i := 0
-  Writer::LoadVar("r", true, a);
-  Writer::LoadVar("Half", true, b);
-  Writer::StoreVar("r", b.View(), true);
-  Writer::LoadVar("i", false, a);
-  Writer::StoreVar("i", "0", false);
-  // WHILE i < Max DO i := i + 1 END
-  Writer::NewLabel(h);
-  Writer::NewLabel(bd);
-  Writer::NewLabel(x);
-  Writer::EmitLabel(h.View());
-  Writer::LoadVar("i", false, a);
-  Writer::LoadVar("Max", false, b);
-  Writer::Cmp(Tok::lss, a.View(), b.View(), c, false);
-  Writer::Jnz(c.View(), bd.View(), x.View());
-  Writer::EmitLabel(bd.View());
-  Writer::LoadVar("i", false, a);
-  Writer::LoadVar("i", false, b);
-  Writer::NewTemp(d);
-  Writer::Op3("add", d.View(), b.View(), "1", false);
-  Writer::StoreVar("i", d.View(), false);
-  Writer::Jmp(h.View());
-  Writer::EmitLabel(x.View());
-  // IF i = Max THEN ExitCode := 1 ELSE ExitCode := 0 END
-  Writer::LoadVar("i", false, a);
-  Writer::LoadVar("Max", false, b);
-  Writer::Cmp(Tok::eql, a.View(), b.View(), c, false);
-  Writer::NewLabel(h);
-  Writer::NewLabel(e);
-  Writer::NewLabel(x);
-  Writer::Jnz(c.View(), h.View(), e.View());
-  Writer::EmitLabel(h.View());
-  Writer::LoadVar("ExitCode", false, a);
-  Writer::StoreVar("ExitCode", "1", false);
-  Writer::Jmp(x.View());
-  Writer::EmitLabel(e.View());
-  Writer::LoadVar("ExitCode", false, a);
-  Writer::StoreVar("ExitCode", "0", false);
-  Writer::EmitLabel(x.View());
-  // FOR i := 3 TO 1 BY -1 DO r := r + 1.0 END
-  Writer::StoreVar("i", "3", false);
-  Writer::NegFold("1", step);
-  ASSERT_TRUE(Writer::IsImm(step.View()));
-  const bool down = Writer::IsNeg(step.View());
-  Writer::NewLabel(bd);
-  Writer::NewLabel(c);
-  Writer::NewLabel(x);
-  Writer::Jmp(c.View());
-  Writer::EmitLabel(bd.View());
-  Writer::LoadVar("r", true, a);
-  Writer::LoadVar("r", true, a);
-  Writer::NewTemp(d);
-  Writer::Op3("add", d.View(), a.View(), "d_1.0", true);
-  Writer::StoreVar("r", d.View(), true);
-  Writer::LoadVar("i", false, a);
-  Writer::NewTemp(d);
-  Writer::Op3("add", d.View(), a.View(), step.View(), false);
-  Writer::StoreVar("i", d.View(), false);
-  Writer::EmitLabel(c.View());
-  Writer::LoadVar("i", false, a);
-  Writer::NewTemp(d);
-  Writer::Op3(down ? "csgew" : "cslew", d.View(), a.View(), "1", false);
-  Writer::Jnz(d.View(), bd.View(), x.View());
-  Writer::EmitLabel(x.View());
-  Writer::EndModule();
-
-  const std::vector<std::string> want = {
-      kHeader,
-      "",
-      "data $Max = { w 10 }",
-      "data $Half = { d 0 }",
-      "data $i = { w 0 }",
-      "data $ExitCode = { w 0 }",
-      "data $r = { d 0 }",
-      "",
-      "export function w $main() {",
-      "@start",
-      "  %t0 =d copy d_0.5",
-      "  stored %t0, $Half",
-      "  %t1 =d loadd $r",
-      "  %t2 =d loadd $Half",
-      "  stored %t2, $r",
-      "  %t3 =w loadw $i",
-      "  storew 0, $i",
-      "@L0",
-      "  %t4 =w loadw $i",
-      "  %t5 =w loadw $Max",
-      "  %t6 =w csltw %t4, %t5",
-      "  jnz %t6, @L1, @L2",
-      "@L1",
-      "  %t7 =w loadw $i",
-      "  %t8 =w loadw $i",
-      "  %t9 =w add %t8, 1",
-      "  storew %t9, $i",
-      "  jmp @L0",
-      "@L2",
-      "  %t10 =w loadw $i",
-      "  %t11 =w loadw $Max",
-      "  %t12 =w ceqw %t10, %t11",
-      "  jnz %t12, @L3, @L4",
-      "@L3",
-      "  %t13 =w loadw $ExitCode",
-      "  storew 1, $ExitCode",
-      "  jmp @L5",
-      "@L4",
-      "  %t14 =w loadw $ExitCode",
-      "  storew 0, $ExitCode",
-      "@L5",
-      "  storew 3, $i",
-      "  jmp @L7",
-      "@L6",
-      "  %t15 =d loadd $r",
-      "  %t16 =d loadd $r",
-      "  %t17 =d add %t16, d_1.0",
-      "  stored %t17, $r",
-      "  %t18 =w loadw $i",
-      "  %t19 =w add %t18, -1",
-      "  storew %t19, $i",
-      "@L7",
-      "  %t20 =w loadw $i",
-      "  %t21 =w csgew %t20, 1",
-      "  jnz %t21, @L6, @L8",
-      "@L8",
-      "  %ec =w loadw $ExitCode",
-      "  ret %ec",
-      "}",
-  };
-  EXPECT_EQ(Lines("Demo"), want);
-  EXPECT_EQ(Read("Demo").back(), '\n');
 }
 
 }  // namespace

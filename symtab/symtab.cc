@@ -45,9 +45,8 @@ struct Keyed {
   std::uint32_t bucket;
 };
 
-// The cut and the hash in one pass over the name. Inlined into Find, which
-// runs once per designator: its result then stays in registers.
-[[gnu::always_inline]] inline Keyed KeyOf(std::string_view name) {
+// The cut and the hash in one pass over the name.
+Keyed KeyOf(std::string_view name) {
   constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
   std::size_t n = name.size() < maxLen ? name.size() : maxLen;
   std::uint32_t h = 2166136261u;
@@ -64,9 +63,8 @@ bool Same(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-/// Row of the newest entry with this key, -1 when there is none. Inlined
-/// into Find, as KeyOf is.
-[[gnu::always_inline]] inline std::int32_t FindKey(const Keyed& key) {
+/// Row of the newest entry with this key, -1 when there is none.
+std::int32_t FindKey(const Keyed& key) {
   for (std::uint32_t r = head[key.bucket]; r != 0; r = older[r - 1]) {
     const Sym& s = syms[r - 1];
     if (s.len == key.text.size() && Same(s.name.s, key.text.data(), s.len)) return static_cast<std::int32_t>(r - 1);

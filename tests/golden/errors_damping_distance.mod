@@ -1,0 +1,1 @@
+MODULE M; BEGIN x := ( ] END M.

@@ -1,0 +1,4 @@
+MODULE M;
+CONST a = 'abcd';
+  b = a;
+END M.

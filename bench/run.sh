@@ -19,20 +19,22 @@
 #    callgrind, per program and per source byte, and the ratio to `tcc -c`'s.
 #    The counts repeat from run to run, busy machine or not.
 #  - the peak resident size (/usr/bin/time -v).
-#  - CPU time: the mean user + system time of a compile over the RUNS runs,
-#    and its ratio to tcc's, beside that of the floor of a compile (floor.cc:
-#    the source read whole and each of the compiler's outputs replaced by a
-#    new file of the same size, renamed over the old one, nothing else).
+#  - CPU time: the median user + system time of a compile over RUNS runs,
+#    one at a time, the programs in turns so that a drift of the machine's
+#    speed touches all alike, and its ratio to tcc's; beside it that of the
+#    floor of a compile (floor.cc: the source read whole and each of the
+#    compiler's outputs replaced by a new file of the same size, renamed
+#    over the old one, nothing else).
 # At 510 KiB, a loaded run as under `make -j`: as many compiles at once as
-# there are CPUs, each in its own folder, for ROUNDS rounds (the first run
-# of each program before them is not timed), for both compilers, their
+# there are CPUs, each in its own folder, for ROUNDS rounds (two untimed
+# rounds before them put old outputs in place), for both compilers, their
 # floors and `tcc -c` on the C twin, one program after another in each
 # round; the median round, from the release of all to the last exit, and
 # its ratio to the floor of the same compiler at the same concurrency. It is
 # measured on the disk of the build folder (BENCH_DISK names another folder)
 # and on tmpfs (/dev/shm, or BENCH_TMPFS), where renames free the old files'
 # blocks at very different costs. TMPDIR selects the scratch folder of the
-# other figures, as before. BENCH_TOOLS names a folder with gen_module,
+# other figures, as before; the CPU time is measured there too. BENCH_TOOLS names a folder with gen_module,
 # tokcount, floor and at_once, to measure the compilers of a build that has
 # none of its own; BENCH_JOBS sets the concurrency.
 # It ends with the goals at 510 KiB, each marked PASS or MISS. A miss is
@@ -83,7 +85,6 @@ time_all() {  # size name command [name command]...
   for n in "${names[@]}"; do
     med[$n$s]=$(awk -F, -v n="$n" '$1 == n { printf "%.3f", $4 * 1000 }' "$scratch/t$s.csv")
     [ -n "${med[$n$s]}" ] || { echo "bench: no median for $n at $s KiB" >&2; exit 1; }
-    cpu[$n$s]=$(awk -F, -v n="$n" '$1 == n { printf "%.3f", ($5 + $6) * 1000 }' "$scratch/t$s.csv")
   done
 }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
@@ -117,9 +118,7 @@ for s in "${sizes[@]}"; do
   bytes[gen$s]=$(stat -c %s gen/Bench.mod)
   time_all "$s" cat "cat Bench.mod" cpssa "cp gen_qbe/Bench.ssa floor.ssa" \
     cpmod "cp gen/Bench.mod floor.mod" tok "$tools/tokcount Bench.mod" \
-    tolvar "$bin/tolvar Bench.mod" brenic "$bin/brenic Bench.mod" tcc "tcc -c bench.c -o bench.o" \
-    ptolvar "$tools/floor Bench.mod Bench.LST ${bytes[lsttolvar$s]} gen_qbe/Bench.ssa ${bytes[ssa$s]}" \
-    pbrenic "$tools/floor Bench.mod Bench.LST ${bytes[lstbrenic$s]} gen/Bench.mod ${bytes[gen$s]}"
+    tolvar "$bin/tolvar Bench.mod" brenic "$bin/brenic Bench.mod" tcc "tcc -c bench.c -o bench.o"
   # The floor: the source read plus a copy of the IL. brenic's own floor: the
   # source read plus a copy of what brenic wrote.
   med[ftolvar$s]=$(sum "${med[cat$s]}" "${med[cpssa$s]}")
@@ -134,15 +133,83 @@ for s in "${sizes[@]}"; do
 done
 cd "$scratch"
 
-# The loaded run at 510 KiB in the folder $1: $jobs folders per program, the
-# compilers' outputs in place from an untimed first run, then $rounds rounds
-# of each program in turn. Files, under the place's label, the median round
-# (lmed), the fastest and slowest (lmin, lmax), the mean time per compile
-# (lwall) and its mean CPU time (lcpu), in milliseconds.
+# The CPU time and the loaded run time these programs, each in folders of its
+# own with its own copy of the source, so that it replaces its own previous
+# outputs as a compiler does from one build to the next (on ext4 a file just
+# written by another program costs more to replace than one of its own).
+# ptolvar and pbrenic are the floors of tolvar and brenic.
+progs=(tolvar ptolvar brenic pbrenic tcc)
+declare -A cmd got
+commands() {  # size
+  cmd[tolvar]="$bin/tolvar Bench.mod"
+  cmd[brenic]="$bin/brenic Bench.mod"
+  cmd[tcc]="tcc -c bench.c -o bench.o"
+  cmd[ptolvar]="$tools/floor Bench.mod Bench.LST ${bytes[lsttolvar$1]} gen_qbe/Bench.ssa ${bytes[ssa$1]}"
+  cmd[pbrenic]="$tools/floor Bench.mod Bench.LST ${bytes[lstbrenic$1]} gen/Bench.mod ${bytes[gen$1]}"
+}
+
+# Runs each program in COUNT folders at once (at_once), for ROUNDS rounds
+# after two untimed ones (the first makes the outputs, the second replaces
+# them, so that the timed rounds replace files as old as their own); in each
+# round the programs in turn, the first one moving on by one from round to
+# round. Leaves at_once's lines in got[PROGRAM].
+run_rounds() {  # folder count size rounds
+  local w=$1 n=$2 s=$3 i c r k p line
+  for i in $(seq 0 $((n - 1))); do
+    mkdir -p "$w/tolvar/$i/gen_qbe" "$w/ptolvar/$i/gen_qbe" "$w/brenic/$i/gen" "$w/pbrenic/$i/gen" "$w/tcc/$i"
+    for c in tolvar ptolvar brenic pbrenic; do cp "$scratch/m$s/Bench.mod" "$w/$c/$i/"; done
+    cp "$scratch/m$s/bench.c" "$w/tcc/$i/"
+  done
+  commands "$s"
+  got=()
+  for r in $(seq -1 "$4"); do
+    for k in 0 1 2 3 4; do
+      p=${progs[$(((k + r + 5) % 5))]}
+      # shellcheck disable=SC2086 # the command's words
+      line=$("$tools/at_once" "$w/$p" "$n" ${cmd[$p]}) ||
+        { echo "bench: the run of $p, $n at once in $w, failed" >&2; exit 1; }
+      [ "$r" -lt 1 ] || got[$p]+="$line"$'\n'
+    done
+  done
+  # The floors wrote what the compilers write: the same sizes.
+  for c in tolvar brenic; do
+    for f in Bench.LST gen_qbe/Bench.ssa gen/Bench.mod; do
+      [ -e "$w/$c/0/$f" ] || continue
+      [ "$(stat -c %s "$w/$c/0/$f")" = "$(stat -c %s "$w/p$c/0/$f")" ] ||
+        { echo "bench: the floor of $c wrote $f of another size" >&2; exit 1; }
+    done
+  done
+}
+
+# Of at_once's lines: the median round, the fastest and slowest, the mean
+# time per process and the mean and median CPU time, in milliseconds.
+summary() {  # program
+  local m='function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }'
+  printf '%s' "${got[$1]}" | sort -n -k1,1 | awk "$m"'
+    { round[NR] = $1; wall += $2; cpu += $3 }
+    END { printf "%.3f %.3f %.3f %.3f %.3f ", median(round, NR), round[1], round[NR], wall / NR, cpu / NR }'
+  printf '%s' "${got[$1]}" | sort -n -k3,3 | awk "$m"'{ c[NR] = $3 } END { printf "%.3f\n", median(c, NR) }'
+}
+
+# CPU time per compile: one at a time, RUNS rounds, the median of each
+# program's user + system time.
+for s in "${sizes[@]}"; do
+  mkdir "$scratch/cpu$s"
+  run_rounds "$scratch/cpu$s" 1 "$s" "$runs"
+  for p in "${progs[@]}"; do
+    read -r _ _ _ _ _ "cpu[$p$s]" < <(summary "$p")
+  done
+  rm -rf "$scratch/cpu$s"
+done
+
+# The loaded run at 510 KiB in the folder $2: $jobs at once, $rounds rounds.
+# Files, under the place's label, the median round (lmed), the fastest and
+# slowest (lmin, lmax), the mean time per compile (lwall) and its mean CPU
+# time (lcpu), in milliseconds.
 declare -A lmed lmin lmax lwall lcpu place_name
 places=()
 loaded_at() {  # label folder
-  local label=$1 w i c p r line
+  local label=$1 w p
   if ! w=$(mktemp -d "$2/kit-loaded.XXXXXX" 2>/dev/null); then
     echo "bench: cannot make a folder in $2; the loaded run there is skipped" >&2
     return
@@ -150,42 +217,9 @@ loaded_at() {  # label folder
   loaded_dirs+=("$w")
   places+=("$label")
   place_name[$label]="$label ($(df --output=fstype "$w" | tail -n 1), $2)"
-  for i in $(seq 0 $((jobs - 1))); do
-    mkdir -p "$w/tolvar/$i/gen_qbe" "$w/brenic/$i/gen" "$w/tcc/$i"
-    cp "$scratch/m510/Bench.mod" "$w/tolvar/$i/"
-    cp "$scratch/m510/Bench.mod" "$w/brenic/$i/"
-    cp "$scratch/m510/bench.c" "$w/tcc/$i/"
-  done
-  local -A cmd dir got
-  cmd[tolvar]="$bin/tolvar Bench.mod"; dir[tolvar]=tolvar
-  cmd[brenic]="$bin/brenic Bench.mod"; dir[brenic]=brenic
-  cmd[tcc]="tcc -c bench.c -o bench.o"; dir[tcc]=tcc
-  cmd[ptolvar]="$tools/floor Bench.mod Bench.LST ${bytes[lsttolvar510]} gen_qbe/Bench.ssa ${bytes[ssa510]}"
-  cmd[pbrenic]="$tools/floor Bench.mod Bench.LST ${bytes[lstbrenic510]} gen/Bench.mod ${bytes[gen510]}"
-  dir[ptolvar]=tolvar; dir[pbrenic]=brenic
-  local order=(tolvar ptolvar brenic pbrenic tcc)
-  for r in $(seq 0 "$rounds"); do
-    for p in "${order[@]}"; do
-      # shellcheck disable=SC2086 # the command's words
-      line=$("$tools/at_once" "$w/${dir[$p]}" "$jobs" ${cmd[$p]}) ||
-        { echo "bench: the loaded run of $p in $w failed" >&2; exit 1; }
-      [ "$r" -eq 0 ] || got[$p]+="$line"$'\n'
-    done
-  done
-  # The floors wrote what the compilers write: the same sizes.
-  if [ "$(stat -c %s "$w/tolvar/0/gen_qbe/Bench.ssa")" != "${bytes[ssa510]}" ] ||
-     [ "$(stat -c %s "$w/brenic/0/gen/Bench.mod")" != "${bytes[gen510]}" ]; then
-    echo "bench: a floor wrote other sizes than its compiler" >&2
-    exit 1
-  fi
-  for p in "${order[@]}"; do
-    read -r "lmed[$label$p]" "lmin[$label$p]" "lmax[$label$p]" "lwall[$label$p]" "lcpu[$label$p]" < <(
-      printf '%s' "${got[$p]}" | sort -n -k1,1 | awk '
-        { round[NR] = $1; wall += $2; cpu += $3 }
-        END {
-          m = NR % 2 ? round[(NR + 1) / 2] : (round[NR / 2] + round[NR / 2 + 1]) / 2
-          printf "%.1f %.1f %.1f %.1f %.1f\n", m, round[1], round[NR], wall / NR, cpu / NR
-        }')
+  run_rounds "$w" "$jobs" 510 "$rounds"
+  for p in "${progs[@]}"; do
+    read -r "lmed[$label$p]" "lmin[$label$p]" "lmax[$label$p]" "lwall[$label$p]" "lcpu[$label$p]" _ < <(summary "$p")
   done
   rm -rf "$w"
 }
@@ -240,7 +274,7 @@ for s in "${sizes[@]}"; do
 done
 
 echo
-echo "CPU time per compile (user + system, mean of $runs runs; ratio to tcc -c's, goal at most ${goal_cpu}x):"
+echo "CPU time per compile (user + system, median of $runs runs one at a time; ratio to tcc -c's, goal at most ${goal_cpu}x):"
 printf '%-6s %-8s %9s %8s   %s\n' size program "CPU" "vs tcc" "floor: read + replace its outputs"
 for s in "${sizes[@]}"; do
   for c in tolvar brenic; do
@@ -255,7 +289,7 @@ echo
 echo "Loaded at 510 KiB: $jobs compiles at once, each in its own folder, $rounds rounds" \
   "(round: from the start of all to the last exit;"
 echo "ratio: median round over that of the compiler's floor, goal at most ${goal_loaded}x):"
-printf '%-6s %-8s %9s %19s %12s %12s %7s\n' disk program "median" "rounds min-max" "per compile" "CPU each" ratio
+printf '%-6s %-8s %9s %19s %12s %10s %7s\n' disk program "median" "rounds min-max" "per compile" "CPU each" ratio
 for l in "${places[@]}"; do
   echo "${place_name[$l]}:"
   for p in tolvar ptolvar brenic pbrenic tcc; do
@@ -264,7 +298,7 @@ for l in "${places[@]}"; do
       tcc) name="tcc -c"; ratio="" ;;
       *) name=$p; ratio=$(div "${lmed[$l$p]}" "${lmed[${l}p$p]}"); ratio="${ratio}x $(mark "$ratio" "v <= $goal_loaded")" ;;
     esac
-    printf '%-6s %-8s %7sms %8sms-%7sms %10sms %10sms %s\n' "$l" "$name" "${lmed[$l$p]}" \
+    printf '%-6s %-8s %7sms %9s-%7sms %10sms %8sms %s\n' "$l" "$name" "${lmed[$l$p]}" \
       "${lmin[$l$p]}" "${lmax[$l$p]}" "${lwall[$l$p]}" "${lcpu[$l$p]}" "$ratio"
   done
 done

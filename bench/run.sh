@@ -34,9 +34,10 @@
 # measured on the disk of the build folder (BENCH_DISK names another folder)
 # and on tmpfs (/dev/shm, or BENCH_TMPFS), where renames free the old files'
 # blocks at very different costs. TMPDIR selects the scratch folder of the
-# other figures, as before; the CPU time is measured there too. BENCH_TOOLS names a folder with gen_module,
-# tokcount, floor and at_once, to measure the compilers of a build that has
-# none of its own; BENCH_JOBS sets the concurrency.
+# other figures, as before (the CPU time is measured there too).
+# BENCH_TOOLS names a folder with gen_module, tokcount, floor and at_once, to
+# measure the compilers of a build that has none of its own; BENCH_JOBS sets
+# the concurrency.
 # It ends with the goals at 510 KiB, each marked PASS or MISS. A miss is
 # reported, not an error: the script fails only when it cannot measure.
 # RUNS=3 gives a quick report (well under a minute); medians want 15 or more.

@@ -108,11 +108,13 @@ package: build
 
 # Timings against the I/O floor and tcc, instruction counts under callgrind and
 # the goals they are held to (bench/run.sh); the timings need a quiet machine,
-# the counts do not. A quick report: make bench BENCH_RUNS=3
+# the counts do not. A quick report: make bench BENCH_RUNS=3. BENCH_ROUNDS is
+# the number of rounds of the loaded run (as many compiles at once as CPUs).
 BENCH_RUNS ?= 15
+BENCH_ROUNDS ?= 4
 bench: DEPS += hyperfine tcc time valgrind
 bench: build
-	bash bench/run.sh $(BUILD) $(BENCH_RUNS)
+	bash bench/run.sh $(BUILD) $(BENCH_RUNS) $(BENCH_ROUNDS)
 	BENCH_MODULE=$$(mktemp) && trap 'rm -f "$$BENCH_MODULE" "$$BENCH_MODULE.c"' EXIT && \
 	  $(BUILD)/bin/gen_module 522240 "$$BENCH_MODULE" "$$BENCH_MODULE.c" && \
 	  BENCH_MODULE=$$BENCH_MODULE $(BUILD)/bin/micro_bench

@@ -5,6 +5,7 @@
 // operation does nothing.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace Modgen::Writer {
@@ -19,6 +20,12 @@ void Close();
 /// Writes s at the current position. s holds no NUL (the source's names,
 /// literals and the layout's texts never do): it is written as it is.
 void Emit(std::string_view s);
+/// The size of a padded text: a short text kept in PadSize bytes, NULs after
+/// its characters.
+constexpr std::size_t PadSize = 8;
+/// Emit of the first n (at most PadSize) of the PadSize bytes at s, copied in
+/// one move of a fixed size: for the layout's texts, written for most tokens.
+void EmitPadded(const char* s, std::size_t n);
 /// Ends the line and indents the new one by two blanks per level, up to 256 levels.
 void Brk();
 /// One level deeper for the next line break.

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -98,6 +100,33 @@ TEST_P(ReplaceTest, DiscardAndAProtectedFileLeaveTheOldContents) {
   EXPECT_EQ(Slurp(Path("old")), "previous");
   EXPECT_EQ(Slurp(Path("alias")), "previous");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"alias", "old"}));
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP while replacements are open
+// removes their new files and dies of the signal; the old files stay.
+TEST_P(ReplaceTest, ASignalRemovesTheNewFilesAndEndsTheRun) {
+  MakeFile(Path("a"), "old a");
+  MakeFile(Path("b"), "old b");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    EXPECT_EXIT(
+        {
+          signal(sig, SIG_DFL);  // as a run is started, not ignoring the signal
+          FileIO::Init();
+          File a = nullptr;
+          File b = nullptr;
+          FileIO::OpenReplacement(a, Path("a"));
+          FileIO::OpenReplacement(b, Path("b"));
+          FileIO::WriteString(a, "new a");
+          // a and b, and their new files where they were made under a name
+          if (a == nullptr || b == nullptr || Entries().size() != (anonymous ? 2u : 4u)) std::exit(1);
+          raise(sig);
+          std::exit(2);
+        },
+        testing::KilledBySignal(sig), "");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Slurp(Path("a")), "old a");
+  }
 }
 
 // Rewrite empties the replacement's own new file, and the old file stays

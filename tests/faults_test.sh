@@ -732,6 +732,16 @@ stack_rows() {
       finish
     done
   done
+  # Both streams into one file (2>&1): "Parsing" comes before the message.
+  begin "paren_beyond, both streams into one file"
+  mkdir -- "$dir/$gendir"
+  cp -- "$gen/paren_beyond.mod" "$dir/m.mod"
+  status=0
+  (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>&1 || status=$?
+  expect_status 1
+  [ "$(cat -- "$out")" = "Parsing"$'\n'"$deep_msg" ] \
+    || bad "the run says '$(tr '\n' '|' <"$out")', not 'Parsing|$deep_msg|'"
+  finish
   local row="no thread or process is started"
   if $sanitized; then
     skip "$row" "a sanitizer build"

@@ -129,6 +129,29 @@ TEST_P(ReplaceTest, ASignalRemovesTheNewFilesAndEndsTheRun) {
   }
 }
 
+// A signal the run was started to ignore (as under nohup) stays ignored: the
+// run goes on and its replacement is made.
+TEST_P(ReplaceTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  MakeFile(Path("a"), "old a");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    EXPECT_EXIT(
+        {
+          signal(sig, SIG_IGN);
+          FileIO::Init();
+          File a = nullptr;
+          FileIO::OpenReplacement(a, Path("a"));
+          raise(sig);
+          FileIO::WriteString(a, "new a");
+          FileIO::Close(a);
+          std::exit(FileIO::Okay ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Slurp(Path("a")), "new a");
+    MakeFile(Path("a"), "old a");
+  }
+}
+
 // Rewrite empties the replacement's own new file, and the old file stays
 // until Close. A failure to empty it is reported at Close.
 TEST_P(ReplaceTest, RewriteEmptiesTheNewFileInPlace) {

@@ -286,6 +286,19 @@ uncreatable_rows() {
   no_temp
   finish
 
+  # Both streams into one file (2>&1): what standard output said before the
+  # failure comes before its message, though standard output is buffered.
+  begin "the output's name is a folder, both streams into one file"
+  prepare
+  rm -- "$dir/$out_file"
+  mkdir -- "$dir/$out_file"
+  status=0
+  (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>&1 || status=$?
+  expect_status 1
+  [ "$(head -n 2 -- "$out")" = "Parsing"$'\n'"$out_file: Is a directory" ] \
+    || bad "the run begins '$(head -n 2 -- "$out" | tr '\n' '|')', not 'Parsing|$out_file: Is a directory|'"
+  finish
+
   begin "the output's folder is a plain file"
   put_source "$dir/m.mod"
   printf 'plain\n' >"$dir/$gendir"
@@ -719,6 +732,16 @@ stack_rows() {
       finish
     done
   done
+  # Both streams into one file (2>&1): "Parsing" comes before the message.
+  begin "paren_beyond, both streams into one file"
+  mkdir -- "$dir/$gendir"
+  cp -- "$gen/paren_beyond.mod" "$dir/m.mod"
+  status=0
+  (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>&1 || status=$?
+  expect_status 1
+  [ "$(cat -- "$out")" = "Parsing"$'\n'"$deep_msg" ] \
+    || bad "the run says '$(tr '\n' '|' <"$out")', not 'Parsing|$deep_msg|'"
+  finish
   local row="no thread or process is started"
   if $sanitized; then
     skip "$row" "a sanitizer build"

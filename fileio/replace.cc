@@ -161,14 +161,21 @@ int CreateAnonymous(const char* name) {
   return fd;
 }
 
-// Gives the anonymous new file fd a random name beside name, in temp.
+// Gives the anonymous new file fd a random name beside name, in temp:
+// through /proc/self/fd, or where that is refused, through the descriptor
+// itself (which only a process with the right to search any folder may).
 bool LinkAnonymous(int fd, const char* name, char (&temp)[TempSize]) {
   char proc[40];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 16; ++attempt) {
     TempName(name, temp);
     if (linkat(AT_FDCWD, proc, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (errno == EEXIST) continue;
+    int e = errno;
+    if (linkat(fd, "", AT_FDCWD, temp, AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) continue;
+    errno = e;
+    return false;
   }
   return false;
 }

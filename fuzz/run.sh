@@ -26,7 +26,7 @@ findings=$(cd "$bindir/.." && pwd)/fuzz-findings/$target
 mkdir -p "$findings"
 
 # A run of the compiler is short and small: a second or a gigabyte means a
-# hang or a leak. One parse thread may reserve a large stack (virtual only),
+# hang or a leak. The parse's own stack may be large (virtual only),
 # so the address space is not limited, only the resident size.
 flags=(-dict="$here/modula.dict" -max_total_time="$seconds" -timeout=10
        -rss_limit_mb=2048 -malloc_limit_mb=2048 -print_final_stats=1

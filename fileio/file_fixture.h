@@ -1,15 +1,17 @@
 // The file library tests' fixture: a fresh folder per test and the library
 // started anew, with helpers that write through a file and read one back.
-// Shared by the tests of handles, names, input and replacement.
+// Shared by the tests of handles, names, input, output and replacement.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileio/fileio.h"
 #include "fileio/fileio_internal.h"
@@ -45,6 +47,14 @@ class FileIOTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  /// The names in the folder, sorted: new files left behind show here.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> v;
+    for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
 
   // What body writes to a fresh file, read back after closing it.
   std::string Written(const std::function<void(FileIO::File)>& body) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fileio/fileio.h"
+#include "fileio/file_fixture.h"
 #include "fileio/fileio_internal.h"
 #include "fileio/replace.h"
 #include "tests/scratch_folder.h"
@@ -26,11 +27,6 @@ namespace {
 
 using FileIO::BlockSize;
 using FileIO::File;
-
-// Whole files, read and written as the scratch folder does.
-constexpr auto Slurp = ScratchFolder::Read;
-constexpr auto MakeFile = ScratchFolder::Write;
-
 
 // The file at path holds exactly want; else where the first difference lies
 // (the texts are too long to print).
@@ -71,25 +67,8 @@ class FileSizeLimit {
   sighandler_t oldSignal_;
 };
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public FileIOTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/fileio_writer.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    FileIO::Init();
-  }
-  void TearDown() override {
-    FileIO::CloseAll();
-    std::filesystem::remove_all(dir);
-  }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> v;
-    for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-  }
   // Opens name for writing, as a replacement or a plain new file.
   File Output(const std::string& name, bool replacement) {
     File f = nullptr;
@@ -100,8 +79,6 @@ class OutputTest : public ::testing::Test {
     EXPECT_TRUE(FileIO::Okay);
     return f;
   }
-
-  std::string dir;
 };
 
 TEST_F(OutputTest, AFailedBlockIsReportedAtCloseAndTheOldFileStays) {

@@ -28,8 +28,7 @@ namespace {
 
 using FileIO::File;
 
-// The file library's fixture, with the folder's entries to see new files.
-// Each test runs twice: with new files made without a name where the folder's
+// The file library's fixture. Each test runs twice: with new files made without a name where the folder's
 // file system allows it, and with new files made under a random name.
 class ReplaceTest : public FileIOTest, public testing::WithParamInterface<bool> {
  protected:
@@ -43,12 +42,6 @@ class ReplaceTest : public FileIOTest, public testing::WithParamInterface<bool> 
   void TearDown() override {
     FileIO::detail::UseAnonymousFiles(true);
     FileIOTest::TearDown();
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> v;
-    for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
   }
   // The folder's entries while a replacement is open: its new file shows
   // only where it was made under a name.

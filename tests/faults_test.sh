@@ -66,6 +66,11 @@ run() {
   status=0
   (cd -- "$dir" && exec "$bin" "$@") </dev/null >"${STDOUT:-$out}" 2>"$err" || status=$?
 }
+# run_merged ARG...: as run, with both streams into $out (as 2>&1 does).
+run_merged() {
+  status=0
+  (cd -- "$dir" && exec "$bin" "$@") </dev/null >"$out" 2>&1 || status=$?
+}
 expect_status() { [ "$status" -eq "$1" ] || bad "exit status $status, expected $1"; }
 expect_err() {  # the exact standard error, lines given as arguments
   local want
@@ -292,8 +297,7 @@ uncreatable_rows() {
   prepare
   rm -- "$dir/$out_file"
   mkdir -- "$dir/$out_file"
-  status=0
-  (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>&1 || status=$?
+  run_merged m.mod
   expect_status 1
   [ "$(head -n 2 -- "$out")" = "Parsing"$'\n'"$out_file: Is a directory" ] \
     || bad "the run begins '$(head -n 2 -- "$out" | tr '\n' '|')', not 'Parsing|$out_file: Is a directory|'"
@@ -736,8 +740,7 @@ stack_rows() {
   begin "paren_beyond, both streams into one file"
   mkdir -- "$dir/$gendir"
   cp -- "$gen/paren_beyond.mod" "$dir/m.mod"
-  status=0
-  (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>&1 || status=$?
+  run_merged m.mod
   expect_status 1
   [ "$(cat -- "$out")" = "Parsing"$'\n'"$deep_msg" ] \
     || bad "the run says '$(tr '\n' '|' <"$out")', not 'Parsing|$deep_msg|'"

@@ -106,7 +106,6 @@ void EnterOwn() {
   } catch (...) {
     stack.error = std::current_exception();
   }
-  StackGuard::low = 0;
 #ifdef KIT_ASAN
   // The own stack's work is over: the sanitizer forgets its frames.
   __sanitizer_start_switch_fiber(nullptr, stack.callerBottom, stack.callerSize);

@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "fileio/fileio_internal.h"
@@ -82,21 +82,28 @@ std::uint64_t RandomBits() {
   std::uint64_t bits;
   if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == sizeof bits) return bits;
   static std::uint64_t counter = 0;
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  bits = (static_cast<std::uint64_t>(t.tv_nsec) << 20) ^ static_cast<std::uint64_t>(t.tv_sec) ^
-         (static_cast<std::uint64_t>(getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15u);
+  auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  bits = (ticks << 20) ^ (ticks >> 44) ^ (static_cast<std::uint64_t>(getpid()) << 40) ^
+         (++counter * 0x9E3779B97F4A7C15u);
   bits ^= bits >> 29;
   return bits * 0xBF58476D1CE4E5B9u;
 }
 
+// name's folder with its "/" (empty when it has none) and its file part.
+struct Split {
+  std::string_view dir, part;
+  explicit Split(std::string_view full) {
+    std::size_t sep = full.rfind('/');
+    dir = sep == std::string_view::npos ? std::string_view() : full.substr(0, sep + 1);
+    part = full.substr(dir.size());
+  }
+};
+
 // A new name beside name: its folder, then "." and the file part cut to 200
 // characters (a folder entry holds at most 255), then 16 random hex digits.
 void TempName(const char* name, char (&temp)[TempSize]) {
-  std::string_view full(name);
-  std::size_t sep = full.rfind('/');
-  std::string_view dir = sep == std::string_view::npos ? std::string_view() : full.substr(0, sep + 1);
-  std::string_view part = sep == std::string_view::npos ? full : full.substr(sep + 1);
+  Split s(name);
+  std::string_view dir = s.dir, part = s.part;
   if (part.size() > 200) part = part.substr(0, 200);
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx~", static_cast<unsigned long long>(RandomBits()));
@@ -107,11 +114,16 @@ void TempName(const char* name, char (&temp)[TempSize]) {
 
 // The folder of name, "." when it has none.
 std::string Folder(const char* name) {
-  std::string_view full(name);
-  std::size_t sep = full.rfind('/');
-  if (sep == std::string_view::npos) return ".";
-  return std::string(full.substr(0, sep == 0 ? 1 : sep));
+  std::string_view dir = Split(name).dir;
+  if (dir.empty()) return ".";
+  return std::string(dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1));
 }
+
+// The name under which /proc shows the open file fd.
+struct ProcPath {
+  char text[40];
+  explicit ProcPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+};
 
 // FALSE (errno set) when the existing file at name, as old describes it,
 // cannot be replaced: a folder, a file that may not be renamed over (marked
@@ -149,10 +161,8 @@ bool Replaceable(const char* name, const struct stat& old) {
 int CreateAnonymous(const char* name) {
   int fd = open(Folder(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  char proc[40];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   struct stat st;
-  if (lstat(proc, &st) != 0) {
+  if (lstat(ProcPath(fd).text, &st) != 0) {
     int e = errno;
     close(fd);
     errno = e;
@@ -165,11 +175,10 @@ int CreateAnonymous(const char* name) {
 // through /proc/self/fd, or where that is refused, through the descriptor
 // itself (which only a process with the right to search any folder may).
 bool LinkAnonymous(int fd, const char* name, char (&temp)[TempSize]) {
-  char proc[40];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  ProcPath proc(fd);
   for (int attempt = 0; attempt < 16; ++attempt) {
     TempName(name, temp);
-    if (linkat(AT_FDCWD, proc, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0) return true;
+    if (linkat(AT_FDCWD, proc.text, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) continue;
     int e = errno;
     if (linkat(fd, "", AT_FDCWD, temp, AT_EMPTY_PATH) == 0) return true;

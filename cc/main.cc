@@ -341,21 +341,15 @@ int Compile(const Options& o) {
     return 1;
   }
   close(probe);
-  FileIO::Open(Scanner::src, source, false);
-  if (!FileIO::Okay) {
-    Error(source + ": cannot be opened");
-    return 1;
+  int error = 0;
+  switch (Driver::LoadSource(source, error)) {
+    case Driver::Loaded::Yes: break;
+    case Driver::Loaded::NotOpened: Error(source + ": cannot be opened"); return 1;
+    case Driver::Loaded::NotRead: Error(source + ": " + std::strerror(error)); return 1;
+    case Driver::Loaded::TooLarge:
+      Error(source + ": source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
+      return 1;
   }
-  bool fits = Scanner::Load();
-  if (int e = FileIO::Failure(Scanner::src); e != 0) {
-    Error(source + ": " + std::strerror(e));
-    return 1;
-  }
-  if (!fits) {
-    Error(source + ": source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
-    return 1;
-  }
-  FileIO::Protect(Scanner::src);
   Errors::Init(true);
   SymTab::Init();
   Qbe::Writer::SetFolder(folder);

@@ -187,6 +187,18 @@ void OnParseStack(void (*work)(void*), void* arg) {
   if (e) std::rethrow_exception(e);
 }
 
+Loaded LoadSource(std::string_view source, int& error) {
+  error = 0;
+  FileIO::Open(Scanner::src, source, false);
+  if (!FileIO::Okay) return Loaded::NotOpened;
+  bool fits = Scanner::Load();
+  if ((error = FileIO::Failure(Scanner::src)) != 0) return Loaded::NotRead;
+  if (!fits) return Loaded::TooLarge;
+  // No output replaces the source, through any name or link.
+  FileIO::Protect(Scanner::src);
+  return Loaded::Yes;
+}
+
 void InitModules(const Program& p) {
   FileIO::Init();
   Scanner::Init();
@@ -220,21 +232,19 @@ int Compile(const Program& p, const char* name, int nameLen) {
     Say(Messages::NoInput, false);
     FileIO::QuitExecution();
   }
-  FileIO::Open(Scanner::src, source, false);
-  if (!FileIO::Okay) {
-    Say(Messages::NoSource, true);
-    FileIO::QuitExecution();
-  }
-  bool fits = Scanner::Load();
-  // A source that cannot be read to its end halts like one that cannot be opened.
-  if (int e = FileIO::Failure(Scanner::src); e != 0) {
-    Say(Messages::Unreadable, true);
-    FileIO::ReportFailure(source, e);
-    FileIO::QuitExecution();
-  }
-  if (!fits) {
-    Say(Messages::TooLarge, true);
-    FileIO::QuitExecution();
+  int error = 0;
+  switch (LoadSource(source, error)) {
+    case Loaded::Yes: break;
+    case Loaded::NotOpened:
+      Say(Messages::NoSource, true);
+      FileIO::QuitExecution();
+    case Loaded::NotRead:  // halts like a source that cannot be opened
+      Say(Messages::Unreadable, true);
+      FileIO::ReportFailure(source, error);
+      FileIO::QuitExecution();
+    case Loaded::TooLarge:
+      Say(Messages::TooLarge, true);
+      FileIO::QuitExecution();
   }
   Rest rest{&p, source, 1};
   OnParseStack(RunRest, &rest);
@@ -247,8 +257,6 @@ void RunRest(void* rest) {
   Rest& r = *static_cast<Rest*>(rest);
   const Program& p = *r.p;
   std::string_view source = r.source;
-  // No output replaces the source, through any name or link.
-  FileIO::Protect(Scanner::src);
   char listName[NameSize];
   ChangeExtension(source.data(), static_cast<int>(source.size()), ".LST", listName);
   std::string_view list = View(listName, NameSize);

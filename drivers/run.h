@@ -28,6 +28,11 @@ struct Program {
   void (*parse)();     ///< the program's parser entry
 };
 
+/// What came of loading a source.
+enum class Loaded { Yes, NotOpened, NotRead, TooLarge };
+/// Opens the source and loads it into the scanner; once loaded, no output
+/// replaces it (FileIO::Protect). error: the errno of a read that failed.
+Loaded LoadSource(std::string_view source, int& error);
 /// Every module's start-up, each after the modules it imports.
 void InitModules(const Program& p);
 /// One compilation of the named source, as the program runs it after its

@@ -358,8 +358,26 @@ bool EndsStatement(int c) {
   }
 }
 
+// A quoted source line is cut to a window of this many bytes around the
+// caret, and a message to this many bytes: a line of 500,000 characters with
+// thousands of errors on it must not print each error as large as the line.
+constexpr std::int32_t Window = 200;
+constexpr std::size_t MaxMessage = 400;
+
+// The message up to its first line end (a string token may run over one),
+// and cut to MaxMessage bytes; "..." where cut.
+std::string OneLine(const std::string& message) {
+  std::size_t n = std::min(message.find_first_of("\r\n"), message.size());
+  bool cut = n < message.size();
+  if (n > MaxMessage) n = MaxMessage, cut = true;
+  while (cut && n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80) --n;
+  return cut ? message.substr(0, n) + "..." : message;
+}
+
 // Writes "file:line:col: kind: message", the source line of p and a caret
-// under p (the line's tabs kept, so that it lines up).
+// under p (the line's tabs kept, so that it lines up). A line longer than
+// Window is shown from Window bytes around p, "..." where it is cut, never
+// inside a UTF-8 character.
 void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_view kind,
          const std::string& message) {
   std::int32_t start = LineStart(p);
@@ -367,16 +385,26 @@ void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_v
   while (end < n && Scanner::text[end] != '\n' && Scanner::text[end] != '\r' && Scanner::text[end] != '\0' &&
          Scanner::text[end] != 26)
     ++end;
-  std::string caret;
-  for (std::int32_t i = start; i < p; ++i) caret += Scanner::text[i] == '\t' ? '\t' : ' ';
-  std::fprintf(stderr, "%.*s:%d:%d: %.*s: %s\n%.*s\n%s^\n", static_cast<int>(file.size()), file.data(), line,
-               p - start + 1, static_cast<int>(kind.size()), kind.data(), message.c_str(), end - start,
-               Scanner::text + start, caret.c_str());
+  std::int32_t from = start, to = end;
+  if (end - start > Window) {
+    from = std::max(start, std::min(p, end) - Window / 2);
+    to = std::min(end, from + Window);
+    from = std::max(start, to - Window);
+    auto inside = [](std::int32_t i) { return (static_cast<unsigned char>(Scanner::text[i]) & 0xC0) == 0x80; };
+    while (from > start && from < end && inside(from)) ++from;
+    while (to < end && to > from && inside(to)) --to;
+  }
+  std::string_view before = from > start ? "..." : "", after = to < end ? "..." : "";
+  std::string caret(before.size(), ' ');
+  for (std::int32_t i = from; i < p; ++i) caret += Scanner::text[i] == '\t' ? '\t' : ' ';
+  std::fprintf(stderr, "%.*s:%d:%d: %.*s: %s\n%s%.*s%s\n%s^\n", static_cast<int>(file.size()), file.data(), line,
+               p - start + 1, static_cast<int>(kind.size()), kind.data(), OneLine(message).c_str(), before.data(),
+               to - from, Scanner::text + from, after.data(), caret.c_str());
 }
 
 }  // namespace
 
-void ReportErrors(std::string_view file) {
+void ReportErrors(std::string_view file, std::int32_t maxErrors) {
   ScanAll();
   long body = BodyStart();
   FindDesignators(body);
@@ -404,8 +432,11 @@ void ReportErrors(std::string_view file) {
       if (what.empty()) what = Construct(tok, body);
       if (!what.empty()) message += ": " + what;
     }
-    Say(file, line, PositionOf(tok, line, col), "error", message);
+    // Past the limit an error is counted, not printed, nor its note.
+    bool shown = maxErrors == 0 || count < maxErrors;
     ++count;
+    if (!shown) continue;
+    Say(file, line, PositionOf(tok, line, col), "error", message);
     // "END" or "UNTIL" expected at the first token of a line, after a token
     // that may end a statement: the ";" after that token is likely missing.
     if ((nr == Tok::end || nr == Tok::until) && tok > 0 && toks[tok - 1].at.line < toks[tok].at.line &&
@@ -414,6 +445,9 @@ void ReportErrors(std::string_view file) {
       Say(file, prev.line, prev.pos + prev.len, "note", "a ';' is probably missing at the end of this line");
     }
   }
+  if (maxErrors > 0 && count > maxErrors)
+    std::fprintf(stderr, "tolvar-cc: note: %d more error%s not shown (-fmax-errors=0 shows all)\n", count - maxErrors,
+                 count - maxErrors == 1 ? "" : "s");
   std::fprintf(stderr, "%d error%s generated.\n", count, count == 1 ? "" : "s");
 }
 

@@ -46,13 +46,14 @@ enum class Stop { Program, Il, Syntax };
 struct Options {
   Stop stop = Stop::Program;
   bool run = false, verbose = false, listing = false;
+  std::int32_t maxErrors = 20;  // -fmax-errors=N; 0 for all
   std::string out;  // -o; empty for the default
   std::string source;
   std::vector<std::string> runArgs;  // after the source with --run
 };
 
 constexpr char Usage[] =
-    "usage: tolvar-cc [-o OUT] [-S | -fsyntax-only] [-v] [--listing] SOURCE\n"
+    "usage: tolvar-cc [-o OUT] [-S | -fsyntax-only] [-v] [--listing] [-fmax-errors=N] SOURCE\n"
     "       tolvar-cc --run [-v] SOURCE [ARG...]\n"
     "\n"
     "Compiles a module with tolvar's front and back end, then with QBE ($QBE,\n"
@@ -65,6 +66,7 @@ constexpr char Usage[] =
     "                  ARGs and exit with its status\n"
     "  -v              print each command before it is run\n"
     "  --listing       also write the listing SOURCE.LST, as tolvar does\n"
+    "  -fmax-errors=N  print at most N errors (20 without it; 0 for all)\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "\n"
@@ -274,6 +276,21 @@ std::string IlModule() {
 
 // ---- the command line ------------------------------------------------------------
 
+constexpr std::int32_t MaxCount = 1000000000;
+
+// n := the decimal number text, when it is one from 0 to MaxCount.
+[[nodiscard]] bool Count(std::string_view text, std::int32_t& n) {
+  if (text.empty() || text.size() > 10) return false;
+  std::int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > MaxCount) return false;
+  n = static_cast<std::int32_t>(v);
+  return true;
+}
+
 // 0 when the options are read; else the status to end with (-1: 0 after --help or --version).
 int ReadOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -304,6 +321,11 @@ int ReadOptions(int argc, char** argv, Options& o) {
       o.verbose = true;
     } else if (a == "--listing") {
       o.listing = true;
+    } else if (a.starts_with("-fmax-errors=")) {
+      if (!Count(a.substr(13), o.maxErrors)) {
+        Error("'" + std::string(a) + "': N must be a whole number from 0 to " + std::to_string(MaxCount));
+        return 1;
+      }
     } else if (a.size() > 1 && a.front() == '-') {
       Error("unknown option '" + std::string(a) + "'");
       return 1;
@@ -378,7 +400,7 @@ int Compile(const Options& o) {
     }
   }
   if (Errors::Count() > 0) {
-    ReportErrors(source);
+    ReportErrors(source, o.maxErrors);
     return 1;
   }
   return FileIO::Failures() > 0 ? 1 : 0;

@@ -100,6 +100,53 @@ for stem in bad enriched; do
   done
 done
 
+# At most 20 errors by default, -fmax-errors=N for N, 0 for all, then one
+# line with the number of the others; a line of thousands of bytes is quoted
+# only around its caret, so that no line of the report is long.
+name=bounded_errors
+case_dir "$name"
+{
+  printf 'MODULE M;\nVAR i: INTEGER;\nBEGIN\n'
+  for k in $(seq 24); do printf '  i := TRUE;\n'; done
+  printf '  i := 0; '
+  for k in $(seq 400); do printf 'i := i + 1; '; done
+  printf 'i := TRUE\nEND M.\n'
+} >m.mod
+for row in "|20|5" "-fmax-errors=3|3|22" "-fmax-errors=0|25|0" "-fmax-errors=25|25|0" "-fmax-errors=24|24|1"; do
+  IFS='|' read -r opt shown more <<<"$row"
+  # shellcheck disable=SC2086
+  run -fsyntax-only $opt m.mod
+  expect_status 1
+  [ "$(grep -c ': error: ' err)" -eq "$shown" ] || fail "$name $opt: $(grep -c ': error: ' err) errors shown, expected $shown"
+  if [ "$more" -eq 0 ]; then
+    ! grep -q 'not shown' err || fail "$name $opt: a count of errors not shown"
+  else
+    [ "$(grep -c . err)" -eq $((3 * shown + 2)) ] && \
+      grep -qx "tolvar-cc: note: $more more errors\? not shown (-fmax-errors=0 shows all)" err ||
+      { fail "$name $opt: no line with the $more errors not shown"; tail -n 3 err; }
+  fi
+  tail -n 1 err | grep -qx '25 errors generated.' || fail "$name $opt: $(tail -n 1 err)"
+done
+run -fsyntax-only -fmax-errors=0 m.mod
+awk 'length > 210 { bad = 1 } END { exit bad }' err || fail "$name: a line of the report is longer than its window"
+# The last error's line: cut at its start, the caret under the second TRUE.
+want=$(printf '...%si := TRUE' "$(printf 'i := i + 1; %.0s' $(seq 400) | tail -c 191)")
+tail -n 3 err | head -n 1 | grep -qxF -- "$want" || { fail "$name: the long line's window"; tail -n 3 err; }
+[ "$(tail -n 2 err | head -n 1)" = "$(printf '%*s^' 199 '')" ] || fail "$name: the caret in the window"
+# A string that runs over a line end is quoted in the message up to it.
+printf "MODULE S;\nVAR c: CHAR;\nBEGIN\n  c := 'ab\ncd'\nEND S.\n" >s.mod
+run -fsyntax-only s.mod
+expect_status 1
+[ "$(head -n 1 err)" = "s.mod:4:8: error: qbe backend: construct not supported in scalar subset: string 'ab..." ] &&
+  [ "$(sed -n 2p err)" = "  c := 'ab" ] || { fail "$name: a message spans lines"; cat err; }
+rm s.mod
+for bad in -fmax-errors= -fmax-errors=x -fmax-errors=-1 -fmax-errors=10000000000; do
+  run -fsyntax-only "$bad" m.mod
+  expect_status 1
+  grep -q "^tolvar-cc: error: '$bad': N must be" err || fail "$name $bad: $(cat err)"
+done
+nothing_left m.mod
+
 name=listing   # --listing writes tolvar's listing, errors and all
 case_dir "$name"
 cp "$root/examples/errors/bad.mod" .

@@ -10,6 +10,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
@@ -47,7 +48,7 @@ std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cas
 // the processes that leaves room for that stack, and no second thread ever
 // runs. A page without access below the stack turns an overflow that the
 // bound did not foresee into a fault at once instead of a write into other
-// memory; the stack guard's address bound keeps the parse off that page.
+// memory.
 #if defined(__SANITIZE_ADDRESS__)
 #define KIT_ASAN 1
 #elif defined(__has_feature)
@@ -160,8 +161,11 @@ void OnParseStack(void (*work)(void*), void* arg) {
       stack.base = nullptr;
     }
   } unmap;
-  (void)mprotect(stack.base, stack.page, PROT_NONE);
-  if (getcontext(&stack.own) != 0) throw std::bad_alloc();
+  // Without its page of no access the stack would have no net below it: the
+  // run ends as when the mapping is refused. getcontext fails only where the
+  // system cannot save a context at all, which no run can get past.
+  if (mprotect(stack.base, stack.page, PROT_NONE) != 0) throw std::bad_alloc();
+  if (getcontext(&stack.own) != 0) throw std::system_error(errno, std::generic_category(), "getcontext");
   stack.own.uc_stack.ss_sp = stack.base + stack.page;
   stack.own.uc_stack.ss_size = stack.size;
   stack.own.uc_link = &stack.caller;
@@ -169,7 +173,6 @@ void OnParseStack(void (*work)(void*), void* arg) {
   stack.work = work;
   stack.arg = arg;
   stack.error = nullptr;
-  StackGuard::low = reinterpret_cast<std::uintptr_t>(stack.base + stack.page) + Margin;
 #ifdef KIT_ASAN
   // A mapping may reuse the addresses of an earlier one, whose frames' marks
   // the sanitizer still keeps.
@@ -181,7 +184,6 @@ void OnParseStack(void (*work)(void*), void* arg) {
 #ifdef KIT_ASAN
   __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
-  StackGuard::low = 0;
   std::exception_ptr e = stack.error;
   stack.error = nullptr;
   if (e) std::rethrow_exception(e);

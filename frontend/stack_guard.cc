@@ -6,7 +6,6 @@
 
 namespace StackGuard {
 
-std::uintptr_t low = 0;
 int depth = 0;
 
 void Fail() {

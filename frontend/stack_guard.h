@@ -3,10 +3,8 @@
 // runs; a Level beyond the MaxDepth-th stops the parse by throwing
 // StackGuard::Exhausted. The bound is the same for every run and every
 // limit of the process: the driver gives the parse a stack of its own, sized
-// for MaxDepth levels of the deepest cycle with room to spare. As a safety net
-// a Level whose frame lies below the lowest address the parse may use (set by
-// the driver from that stack, less a margin for the deepest calls between two
-// Levels) stops the parse the same way.
+// for MaxDepth levels of the deepest cycle with room to spare, with a page
+// without access below it as the safety net.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +24,7 @@ struct Exhausted : std::runtime_error {
   std::int32_t line;
 };
 
-extern std::uintptr_t low;  ///< the lowest frame address allowed; 0: no bound
-extern int depth;           ///< the Levels held now
+extern int depth;  ///< the Levels held now
 
 [[noreturn]] void Fail();
 
@@ -35,7 +32,7 @@ extern int depth;           ///< the Levels held now
 class Level {
  public:
   Level() {
-    if (++depth > MaxDepth || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < low) Fail();
+    if (++depth > MaxDepth) Fail();
   }
   ~Level() { --depth; }
   Level(const Level&) = delete;

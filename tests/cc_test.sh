@@ -48,7 +48,17 @@ tool() {
   chmod +x "$work/$1"
 }
 
-examples=("$root"/examples/*.mod)
+# The examples tolvar compiles, and those of the whole language (second line
+# "(* language: whole *)"), which tolvar refuses. tolvar-cc does not build
+# the latter yet: whole_programs=yes adds them to the program rows.
+examples=() whole_examples=()
+for ex in "$root"/examples/*.mod; do
+  if [ "$(sed -n 2p -- "$ex")" = '(* language: whole *)' ]; then whole_examples+=("$ex")
+  else examples+=("$ex"); fi
+done
+whole_programs=no
+program_examples=("${examples[@]}")
+[ "$whole_programs" = yes ] && program_examples+=("${whole_examples[@]}")
 
 # ---- rows that need no QBE ----
 
@@ -195,7 +205,7 @@ if [ -z "$qbe" ]; then
   echo "note: no QBE found (\$QBE, qbe on PATH, ../shared/tools/qbe): the program rows are skipped"
 else
   # Every example to a program and --run, each with its stated status.
-  for ex in "${examples[@]}"; do
+  for ex in "${program_examples[@]}"; do
     name=program_${ex##*/}
     case_dir "$name"
     cp "$ex" .

@@ -12,6 +12,12 @@
 # is found (find_qbe in common.sh), the program is also built with it and cc
 # and run, and its exit status must be N; without QBE that step says it was
 # skipped.
+#
+# An example whose second line is "(* language: whole *)" uses arrays,
+# records, sets or strings: tolvar must refuse it with nothing but
+# "construct not supported in scalar subset" errors, and its program is
+# tolvar-cc's (tests/cc_test.sh, make -C examples); brenic's output must
+# regenerate to itself.
 set -euo pipefail
 . "$(dirname -- "${BASH_SOURCE[0]}")/common.sh"
 
@@ -35,6 +41,8 @@ if [[ $first =~ ^\(\*\ exit:\ ([0-9]{1,3})\ \*\)$ ]] && [ "${BASH_REMATCH[1]}" -
 else
   fail "first line is not '(* exit: N *)' with N from 0 to 255: '$first'"
 fi
+whole=
+[ "$(sed -n 2p -- "$src")" = '(* language: whole *)' ] && whole=yes
 module=$(grep -o -m 1 'MODULE  *[A-Za-z][A-Za-z0-9]*' -- "$src" | sed 's/^MODULE  *//' || true)
 [ -n "$module" ] || { fail "no MODULE heading"; exit 1; }
 
@@ -66,11 +74,32 @@ run() {
   [ -s "$out" ] || fail "$name wrote no ${out#"$dir"/}"
 }
 
-run "$tolvar" "$work/tolvar" "$src"
+# refused_by_tolvar: tolvar's run on the example reports errors, and each
+# one is the scalar subset's refusal.
+refused_by_tolvar() {
+  local dir=$work/tolvar status=0
+  mkdir -p -- "$dir/gen_qbe"
+  cp -- "$src" "$dir/$stem.mod"
+  (cd -- "$dir" && exec "$tolvar" "$stem.mod") </dev/null >"$dir/stdout" 2>"$dir/stderr" || status=$?
+  [ "$status" -eq 0 ] || fail "tolvar ended with status $status"
+  [ -s "$dir/stderr" ] && { fail "tolvar wrote to standard error:"; cat -- "$dir/stderr"; }
+  [ "$(tail -c 16 -- "$dir/stdout")" = "Incorrect source" ] ||
+    fail "tolvar did not report 'Incorrect source' for a whole-language example"
+  local others
+  others=$(grep '^\*\*\*\*\*' -- "$dir/$stem.LST" |
+           grep -v -c 'qbe backend: construct not supported in scalar subset$' || true)
+  [ "$others" -eq 0 ] || { fail "tolvar lists $others other error(s):"; cat -- "$dir/$stem.LST"; }
+}
+
+if [ -n "$whole" ]; then
+  refused_by_tolvar
+else
+  run "$tolvar" "$work/tolvar" "$src"
+fi
 run "$brenic" "$work/brenic" "$src"
 ssa=$work/tolvar/gen_qbe/$module.ssa
 gen=$work/brenic/gen/$module.mod
-if [ -f "$ssa" ]; then
+if [ -z "$whole" ] && [ -f "$ssa" ]; then
   grep -qx '  ret %ec' -- "$ssa" || fail "\$main does not return ExitCode (no whole-number variable ExitCode?)"
 fi
 
@@ -81,8 +110,8 @@ if [ -f "$gen" ]; then
     fail "brenic's output does not regenerate to itself"
     diff -u -- "$gen" "$work/again/gen/$module.mod" || true
   }
-  run "$tolvar" "$work/again-qbe" "$gen"
-  if [ -f "$ssa" ]; then
+  [ -z "$whole" ] && run "$tolvar" "$work/again-qbe" "$gen"
+  if [ -z "$whole" ] && [ -f "$ssa" ]; then
     cmp -s -- "$ssa" "$work/again-qbe/gen_qbe/$module.ssa" || {
       fail "the regenerated module compiles to other IL than the example"
       diff -u -- "$ssa" "$work/again-qbe/gen_qbe/$module.ssa" || true
@@ -91,7 +120,11 @@ if [ -f "$gen" ]; then
 fi
 
 # The whole road to a program, where QBE is at hand.
-if [ -z "$qbe" ]; then
+if [ -n "$whole" ]; then
+  [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+  echo "ok $file (whole language: tolvar refuses it, brenic regenerates it)"
+  exit 0
+elif [ -z "$qbe" ]; then
   echo "skipped: the QBE run of $file (no QBE: \$QBE, qbe on PATH, ../shared/tools/qbe)"
 elif [ -f "$ssa" ] && [ -n "$expected" ]; then
   if "$qbe" -o "$work/$module.s" "$ssa" && cc "$work/$module.s" -o "$work/$module"; then

@@ -592,8 +592,31 @@ def sources_with_exit(paths):
             yield p, text, int(m.group(1))
 
 
+SET_TYPE_RE = re.compile(r"\b(\w+)\s*=\s*SET\s+OF\b")
+VAR_DECL_RE = re.compile(r"((?:\w+\s*,\s*)*\w+)\s*:\s*(\w+)\s*;")
+SET_TARGET_RE = re.compile(r"\b(\w+)(\s*(?::=|=|#|<>)\s*)\{")
+
+
+def gm2_typed_sets(text):
+    """The source with the type name before each set literal that is assigned
+    to, or compared with, a variable of a named set type: gm2 reads a literal
+    without one as a BITSET. Other set literals are left as they are."""
+    plain = re.sub(r"\(\*.*?\*\)", "", text, flags=re.S)
+    set_types = set(SET_TYPE_RE.findall(plain))
+    typed = {}
+    for names, ty in VAR_DECL_RE.findall(plain):
+        if ty in set_types:
+            for n in re.split(r"\s*,\s*", names.strip()):
+                typed[n] = ty
+    return SET_TARGET_RE.sub(
+        lambda m: m.group(1) + m.group(2) + typed[m.group(1)] + "{" if m.group(1) in typed
+        else m.group(0), text)
+
+
 def gm2_source(text):
-    """The source with the module body ending in exit(ExitCode) from libc."""
+    """The source with the module body ending in exit(ExitCode) from libc,
+    and its set literals typed for gm2 (gm2_typed_sets)."""
+    text = gm2_typed_sets(text)
     m = re.match(r"(\s*(?:\(\*.*?\*\)\s*)*MODULE\s+(\w+)\s*;)", text, re.S)
     if not m:
         return None

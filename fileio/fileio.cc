@@ -465,6 +465,21 @@ void WriteBlock(File f, std::span<const char> block) {
   Okay = block.empty() || PutBlock(f, block.data(), block.size());
 }
 
+std::span<char> Room(File f, std::size_t n) {
+  if (NotWrite(f) || !f->ownBuffer || n > BlockSize) return {};
+  if (BlockSize - f->used < n) Drain(f);
+  return {f->block + f->used, BlockSize - f->used};
+}
+
+void Take(File f, const char* end) {
+  if (NotWrite(f) || !f->ownBuffer || end < f->block + f->used || end > f->block + BlockSize) {
+    Okay = false;
+    return;
+  }
+  f->used = static_cast<std::uint32_t>(end - f->block);
+  Okay = f->error == 0;
+}
+
 bool SameFile(File f, std::string_view name) {
   if (!Valid(f) || f->channel == nullptr) return false;
   char path[NameSize];

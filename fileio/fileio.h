@@ -43,6 +43,7 @@ class File {
 
 constexpr unsigned MaxFiles = 16;   ///< files open at a time (standard handles excluded)
 constexpr unsigned NameSize = 257;  ///< a record's name buffer, as path buffers
+constexpr std::uint32_t BlockSize = 1 << 16;  ///< an output file's block buffer
 
 extern File StdIn, StdOut, err, con;
 /// Result of the last operation.
@@ -123,6 +124,15 @@ void ReadCard(File f, std::uint32_t& n);
 void WriteText(File f, std::string_view s, std::int32_t w);
 void WriteCard(File f, std::uint32_t n, std::uint32_t w);
 void WriteBytes(File f, std::span<const char> buf, std::uint32_t count);
+/// The free end of f's block buffer, at least n bytes of it (the bytes waiting
+/// there are written out first when fewer are free), for the caller to write
+/// its text into and hand over with Take; the text goes into the file with the
+/// block, copied no more. Empty when f is no output file or n exceeds BlockSize.
+std::span<char> Room(File f, std::size_t n);
+/// Counts the bytes written into the room that Room gave last, up to end, as
+/// written to f. Okay: FALSE when a block of f failed, now or before, or end
+/// lies outside that room.
+void Take(File f, const char* end);
 /// Writes the whole block to f after the bytes waiting in its buffer (straight
 /// from the caller's memory when it does not fit there). Refuses the console
 /// and standard error, as WriteBytes.

@@ -14,8 +14,6 @@
 
 namespace FileIO {
 
-constexpr std::uint32_t BlockSize = 1 << 16;  ///< an output file's block buffer
-
 struct FileRec {
   std::FILE* channel;  // the stream read from, and written to except for the console
   std::FILE* output;   // the stream written to (the console has one of each direction)

@@ -4,8 +4,8 @@
 // definitions with the real-constant pool, the loop stack of EXIT labels and
 // the scalar-subset guard. It is driven by tolvar's translation and knows
 // nothing of the grammar. Every write is skipped while the file is not open;
-// counters advance all the same. The lines are gathered in the writer's own
-// blocks, which reach the file whole. The names and texts handed in hold no
+// counters advance all the same. The lines are written straight into the
+// output file's block buffer, which reaches the file whole. The names and texts handed in hold no
 // NUL (they are identifiers, spellings and operands); a name longer than an
 // operand is cut to an operand's length.
 #pragma once

@@ -82,6 +82,7 @@ void Declaration() {
     sink->Put(Piece::DeclBreak);
     decl();
     Take(Tok::semicolon, Piece::Semi);
+    Errors::Boundary();
   }
   sink->Put(Piece::SectionEnd);
 }

@@ -1,5 +1,6 @@
 #include "frontend/errors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -16,11 +17,43 @@ namespace {
 
 struct ErrRec {
   std::int32_t nr, line, col;
+  std::int32_t pos = -1, len = 0;  // the token it was marked at; pos -1: not known
+  std::int32_t segment = 0;        // the boundaries passed before it
+  std::int32_t culprit = -1;       // its index in culprits, -1 for none
 };
 
 // The records live until the end of the run; their number is bounded only by the source.
 std::vector<ErrRec> errs;
+// The culprits blamed, apart: most errors have none, and a culprit is large.
+std::vector<Culprit> culprits;
 bool withQbeMessages = false;
+// The error raised last, while Blame may fill its culprit; -1 when it was
+// damped or none was raised since the last boundary.
+std::int32_t lastRaised = -1;
+std::int32_t segment = 0;
+// The culprit that Expect left for the next error stored, and whether it is set.
+Culprit expected;
+bool hasExpected = false;
+const Culprit noCulprit{};
+// The first byte of each line of the loaded source, made on the first call
+// of ExtentOf after Init: an error's line and column are found by a search.
+std::vector<std::int32_t> lineStarts;
+
+void IndexLines() {
+  lineStarts.assign(1, 0);
+  std::int32_t n = Scanner::InputLen();
+  for (std::int32_t p = 0; p < n; ++p) {
+    char c = Scanner::text[p];
+    if (c == '\r') {
+      lineStarts.push_back(p + 1);
+    } else if (c == '\n') {
+      if (p > 0 && Scanner::text[p - 1] == '\r')
+        lineStarts.back() = p + 1;  // CR LF ends one line
+      else
+        lineStarts.push_back(p + 1);
+    }
+  }
+}
 
 // One listed line: its first position and its length in the source.
 struct Line {
@@ -246,10 +279,103 @@ std::string_view Message(std::int32_t nr, bool withQbe) {
 
 void Init(bool withQbe) {
   errs.clear();
+  culprits.clear();
   withQbeMessages = withQbe;
+  lastRaised = -1;
+  segment = 0;
+  hasExpected = false;
+  lineStarts.clear();
 }
 
-void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { errs.push_back({nr, line, col}); }
+void Mark(std::int32_t nr, std::int32_t line, std::int32_t col) { MarkAt(nr, line, col, -1, 0); }
+
+void MarkAt(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t pos, std::int32_t len) {
+  ErrRec e{nr, line, col, pos, len, segment, -1};
+  if (hasExpected) {
+    e.culprit = static_cast<std::int32_t>(culprits.size());
+    culprits.push_back(expected);
+    hasExpected = false;
+  }
+  lastRaised = static_cast<std::int32_t>(errs.size());
+  errs.push_back(e);
+}
+
+void Damped() { lastRaised = -1; }
+
+Culprit* Blame() {
+  if (lastRaised < 0) return nullptr;
+  ErrRec& e = errs[static_cast<std::size_t>(lastRaised)];
+  if (e.culprit < 0) {
+    e.culprit = static_cast<std::int32_t>(culprits.size());
+    culprits.emplace_back();
+  }
+  return &culprits[static_cast<std::size_t>(e.culprit)];
+}
+
+void Expect(const Culprit& c) {
+  expected = c;
+  hasExpected = true;
+}
+
+void Boundary() {
+  ++segment;
+  lastRaised = -1;
+  hasExpected = false;
+}
+
+const Culprit& CulpritOf(std::int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= errs.size() || errs[static_cast<std::size_t>(i)].culprit < 0)
+    return noCulprit;
+  return culprits[static_cast<std::size_t>(errs[static_cast<std::size_t>(i)].culprit)];
+}
+
+std::int32_t Segment(std::int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= errs.size()) return 0;
+  return errs[static_cast<std::size_t>(i)].segment;
+}
+
+Extent ExtentOf(std::int32_t pos, std::int32_t len) {
+  std::int32_t n = Scanner::InputLen();
+  if (pos < 0) return {};
+  if (pos > n) pos = n;
+  if (len < 0) len = 0;
+  if (len > n - pos) len = n - pos;
+  if (lineStarts.empty()) IndexLines();
+  auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), pos);
+  auto line = static_cast<std::int32_t>(after - lineStarts.begin());
+  return {pos, len, line, pos - *(after - 1) + 1};
+}
+
+Extent Where(std::int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= errs.size()) return {};
+  const ErrRec& r = errs[static_cast<std::size_t>(i)];
+  const Culprit& c = CulpritOf(i);
+  if (c.at.pos >= 0) return c.at;
+  if (r.pos >= 0) return ExtentOf(r.pos, r.len);
+  // No token known: the position the scanner's column rule gives (line 1
+  // counts from -2, a later line from the character that ended the one before).
+  std::int32_t start = -2, l = 1, n = Scanner::InputLen();
+  for (std::int32_t p = 0; p < n && l < r.line; ++p) {
+    char ch = Scanner::text[p];
+    if (ch == '\r' || (ch == '\n' && (p == 0 || Scanner::text[p - 1] != '\r'))) {
+      ++l;
+      start = p;
+    }
+  }
+  std::int32_t p = start + r.col;
+  return ExtentOf(p < 0 ? 0 : p, 0);
+}
+
+std::string_view LineText(const Extent& e) {
+  if (e.pos < 0) return {};
+  std::int32_t n = Scanner::InputLen();
+  std::int32_t start = e.pos - (e.col - 1), end = e.pos;
+  if (start < 0) start = 0;
+  while (end < n && Scanner::text[end] != '\n' && Scanner::text[end] != '\r' && Scanner::text[end] != '\0' &&
+         Scanner::text[end] != 26)
+    ++end;
+  return {Scanner::text + start, static_cast<std::size_t>(end - start)};
+}
 
 std::int32_t Count() { return static_cast<std::int32_t>(errs.size()); }
 

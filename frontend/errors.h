@@ -5,12 +5,17 @@
 // message under each line for each of its errors, and the error count, to the
 // listing channel. The message table by number lives here too: the tokens'
 // messages and the table below.
+// Beside its number and position, a stored error keeps its culprit: what the
+// production that raised it knew it to be about at that moment (the name, the
+// types on both sides, the construct, the token's extent). The listing never
+// reads it; tolvar-cc and the language server print their messages from it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "fileio/fileio.h"
+#include "fileio/text.h"
 #include "frontend/tokens.h"
 
 // The errors beyond "<token> expected", written once: each row gives an
@@ -61,6 +66,65 @@ enum : int {
 
 namespace Errors {
 
+/// A stretch of the loaded source: its first byte, its length in bytes, and
+/// the line and the 1-based byte column of its first byte (a line ends at CR,
+/// LF or CR LF; a tab is one column). pos -1: no extent.
+struct Extent {
+  std::int32_t pos = -1, len = 0, line = 0, col = 0;
+};
+
+/// How a culprit's message is phrased. Each value names the fields it reads.
+enum class About : std::uint8_t {
+  Table,      ///< the table's message, followed by 'name' when name is set
+  Target,     ///< an assignment to a name that is no variable: name, word ("constant", "type", "module")
+  Mismatch,   ///< two types that do not go together: op, left, right (an assignment: op Tok::becomes,
+              ///< left the target's type, right the source's)
+  Found,      ///< a value of the wrong type: the table's message, then right (the type found)
+  Call,       ///< a procedure call or a standard procedure: name; form, the statement that does it
+  Comment,    ///< a comment never closed: at its "(*"
+  String,     ///< a string never closed: at its quote; word holds the quote
+  Subset,     ///< outside tolvar's scalar subset: construct, with name, word and form as it tells
+};
+
+/// What a construct outside the scalar subset is; About::Subset.
+enum class Construct : std::uint8_t {
+  None,           ///< the table's message alone
+  String,         ///< a string literal: form, its spelling
+  SetLiteral,     ///< a set literal
+  InTest,         ///< an IN test
+  Variables,      ///< variables of a type outside the subset: form, their names ('a', 'b'); word, the
+                  ///< type's kind ("array", ...; empty for another type); plural: more than one
+  Designator,     ///< a designator: word, its step ("name" or "record field", "array index",
+                  ///< "pointer dereference"); name, the variable or imported name; form, its text;
+                  ///< plural: it has selectors
+  Imported,       ///< an imported name: name
+  ImportedTarget, ///< an assignment to an imported name: name
+  ForStep,        ///< a FOR step that is not a literal
+  Exit,           ///< EXIT outside LOOP
+  With,           ///< a WITH statement
+  EntryName,      ///< a constant or variable named like the program's entry: name
+  ConstValue,     ///< a constant whose value is not a literal: name
+};
+
+/// The culprit of a stored error. A producer fills what it knows; every field
+/// may stay empty.
+struct Culprit {
+  About about = About::Table;
+  Construct construct = Construct::None;
+  Extent at;                  ///< where the message points; pos -1: at the marked token
+  Ident name;                 ///< the name the error is about
+  Text<16> word;              ///< a word of the phrase (see About and Construct)
+  Text<48> left, right;       ///< types, by name ("INTEGER", "Color") or kind ("ARRAY")
+  int op = -1;                ///< About::Mismatch: the operator's or relation's token
+  bool plural = false;        ///< see Construct
+  Text<96> form;              ///< a text of the source or the form that is part of the language
+  Ident suggestion;           ///< a note: a declared name that differs from name by case or one letter
+  int keyword = -1;           ///< a note: the token is this keyword written in lower case
+  Extent semicolon;           ///< a note: a ";" is probably missing behind this token
+  bool heads = false;         ///< the errors marked after it before the next Boundary follow from it
+  bool repeat = false;        ///< a repeat of the error before it, about the same culprit: not printed
+};
+
 extern FileIO::File lst;  ///< the listing channel, set by the driver
 
 /// Start of a run: the store is empty. withQbe: the message table knows
@@ -78,5 +142,37 @@ void Stored(std::int32_t i, std::int32_t& nr, std::int32_t& line, std::int32_t& 
 std::string_view Message(std::int32_t nr, bool withQbe);
 /// Writes the listing of the loaded source with every stored error to lst.
 void PrintListing();
+
+// ---- culprits: filled by the productions, read by the printers ----
+
+/// Stores error nr at line, col (as Mark) standing at the token at: the
+/// extent of that token in the loaded source is kept with it. Takes the
+/// culprit that Expect left, if any.
+void MarkAt(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t pos, std::int32_t len);
+/// An error was raised and not stored (damped): Blame has nothing to fill.
+void Damped();
+/// The culprit of the error raised last, if it was stored; nullptr when it
+/// was damped or none was raised since the last Boundary. The producer fills
+/// the fields it knows.
+Culprit* Blame();
+/// c becomes the culprit of the next error stored before the next Boundary:
+/// for a construct that is seen before the error it causes is raised.
+void Expect(const Culprit& c);
+/// The grammar has passed a statement's or declaration's end: errors marked
+/// later follow from no error marked before.
+void Boundary();
+/// The culprit of the i-th stored error; an empty one for any other i.
+const Culprit& CulpritOf(std::int32_t i);
+/// Where the i-th stored error points: its culprit's extent, else the extent
+/// of the token it was marked at (len 0 at the end of the source or where no
+/// token is known).
+Extent Where(std::int32_t i);
+/// The boundaries passed before the i-th stored error was marked.
+std::int32_t Segment(std::int32_t i);
+/// The extent of the source bytes pos .. pos+len-1 (cut to the source).
+Extent ExtentOf(std::int32_t pos, std::int32_t len);
+/// The text of the source line that holds e (without its line end); empty
+/// for no extent.
+std::string_view LineText(const Extent& e);
 
 }  // namespace Errors

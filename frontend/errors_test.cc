@@ -111,4 +111,68 @@ TEST(Listing, MarkersCopyTheTabsOfTheirOwnLineOnly) {
   }
 }
 
+// A culprit belongs to the error raised last while it was stored; a damped
+// raise and a boundary leave Blame nothing to fill. Expect hands its culprit
+// to the next error stored, unless a boundary comes first.
+TEST(Culprits, BelongToTheErrorRaisedLast) {
+  Source s("ab cd\n"sv);
+  ASSERT_TRUE(s.Opened());
+  Errors::Init(true);
+  EXPECT_EQ(Errors::Blame(), nullptr);
+  Errors::MarkAt(Err::undeclaredIdentifier, 1, 2, 0, 2);
+  ASSERT_NE(Errors::Blame(), nullptr);
+  Assign("ab", Errors::Blame()->name);
+  Errors::Damped();
+  EXPECT_EQ(Errors::Blame(), nullptr);
+  Errors::Culprit call;
+  call.about = Errors::About::Call;
+  Errors::Expect(call);
+  Errors::Boundary();
+  Errors::MarkAt(T::becomes, 1, 5, 3, 2);
+  EXPECT_EQ(Errors::CulpritOf(1).about, Errors::About::Table);
+  Errors::Expect(call);
+  Errors::MarkAt(T::becomes, 1, 5, 3, 2);
+  EXPECT_EQ(Errors::Count(), 3);
+  EXPECT_EQ(Errors::CulpritOf(0).name.View(), "ab");
+  EXPECT_EQ(Errors::CulpritOf(2).about, Errors::About::Call);
+  EXPECT_EQ(Errors::CulpritOf(7).about, Errors::About::Table);
+  EXPECT_EQ(Errors::Segment(0), 0);
+  EXPECT_EQ(Errors::Segment(2), 1);
+  Errors::Extent w = Errors::Where(2);
+  EXPECT_EQ(w.pos, 3);
+  EXPECT_EQ(w.len, 2);
+  EXPECT_EQ(w.line, 1);
+  EXPECT_EQ(w.col, 4);
+}
+
+// Extents count lines as the scanner does (CR, LF and CR LF end one) and
+// columns from 1 at the line's first byte; the end of the source is an
+// extent of length 0 behind the last byte.
+TEST(Culprits, ExtentsCountLinesAsTheScanner) {
+  const struct {
+    const char* name;
+    std::int32_t pos;
+    std::int32_t line, col;
+    std::string_view text;
+  } cases[] = {
+      {"first line", 1, 1, 2, "ab"},
+      {"after CR LF", 4, 2, 1, "cd"},
+      {"after CR", 7, 3, 1, "e"},
+      {"after LF", 9, 4, 1, "\tf"},
+      {"the end", 11, 4, 3, "\tf"},
+  };
+  Source s("ab\r\ncd\re\n\tf"sv);
+  ASSERT_TRUE(s.Opened());
+  Errors::Init(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Errors::Extent e = Errors::ExtentOf(c.pos, 1);
+    EXPECT_EQ(e.line, c.line);
+    EXPECT_EQ(e.col, c.col);
+    EXPECT_EQ(Errors::LineText(e), c.text);
+  }
+  EXPECT_EQ(Errors::ExtentOf(11, 5).len, 0);
+  EXPECT_EQ(Errors::LineText(Errors::Extent{}), "");
+}
+
 }  // namespace

@@ -33,15 +33,22 @@ void Take(int t, Piece p) {
   sink->Put(p);
 }
 
-void SynError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::ahead.line, Scanner::ahead.col);
+namespace {
+
+// Error n at token t, unless it is damped: too close behind the last error.
+void Raise(int n, const Scanner::Token& t) {
+  if (errDist >= 2)
+    Errors::MarkAt(n, t.line, t.col, t.pos, t.len);
+  else
+    Errors::Damped();
   errDist = 0;
 }
 
-void SemError(int n) {
-  if (errDist >= 2) Errors::Mark(n, Scanner::last.line, Scanner::last.col);
-  errDist = 0;
-}
+}  // namespace
+
+void SynError(int n) { Raise(n, Scanner::ahead); }
+
+void SemError(int n) { Raise(n, Scanner::last); }
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::last.pos, Scanner::last.len, s); }
 

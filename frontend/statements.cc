@@ -248,6 +248,7 @@ void StatSeq() {
   Stat();
   while (sym == Tok::semicolon) {
     Pass(Piece::StatSemi);
+    Errors::Boundary();
     Stat();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "fileio/fileio.h"
 #include "symtab/symtab_internal.h"
@@ -246,5 +247,72 @@ void PrintTable() {
 }
 
 std::uint32_t SymCount() { return nSyms; }
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameButCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// a and b differ by one letter added, dropped or replaced, or two neighbours swapped.
+bool OneLetterApart(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < b.size() && a[i] == b[i]) ++i;
+  if (a.size() > b.size()) return a.substr(i + 1) == b.substr(i);
+  if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
+  return a.substr(i + 1) == b.substr(i + 1);
+}
+
+}  // namespace
+
+bool Similar(std::string_view name, Ident& out) {
+  std::string_view key = Internal::Key(name);
+  Assign("", out);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::uint32_t r = 0; r < nSyms; ++r) {
+      std::string_view n = syms[r].name.View();
+      if (n == key) continue;
+      bool near = pass == 0 ? SameButCase(n, key) : n.size() >= 3 && key.size() >= 3 && OneLetterApart(n, key);
+      if (near) {
+        Assign(n, out);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TypeName(TypeHandle t, Text<48>& out) {
+  Assign("", out);
+  if (t < 0) return;
+  for (std::uint32_t r = 0; r < nSyms; ++r) {
+    if ((syms[r].kind == TypeSym || syms[r].kind == PredefSym) && syms[r].type == t) {
+      Assign(syms[r].name.View(), out);
+      return;
+    }
+  }
+  std::string_view word;
+  switch (ClassOf(t)) {
+    case IntClass: word = "INTEGER"; break;
+    case RealClass: word = "REAL"; break;
+    case CharClass: word = "CHAR"; break;
+    case BoolClass: word = "BOOLEAN"; break;
+    case EnumClass: word = "enumeration"; break;
+    case ArrayClass: word = "ARRAY"; break;
+    case RecordClass: word = "RECORD"; break;
+    case SetClass: word = "SET"; break;
+    case PointerClass: word = "POINTER"; break;
+    case StringClass: word = "string"; break;
+    default: break;
+  }
+  Assign(word, out);
+}
 
 }  // namespace SymTab

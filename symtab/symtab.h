@@ -72,6 +72,16 @@ void PushScope();
 void PopScope();
 /// Writes the dump of the table to standard output.
 void PrintTable();
+/// out := a name in the table, other than name, that differs from it only by
+/// the case of letters, or (both at least three characters long) by one letter
+/// added, dropped, replaced or two neighbours swapped; the oldest such entry,
+/// a difference of case first. FALSE (out empty) when there is none.
+bool Similar(std::string_view name, Ident& out);
+/// out := how a message names type t: the first declared or predefined type
+/// name that stands for t itself, else its kind (INTEGER, REAL, CHAR, BOOLEAN
+/// for a subrange or an unnamed basic type; ARRAY, RECORD, SET, POINTER,
+/// enumeration, string); empty for -1 and a type of no class.
+void TypeName(TypeHandle t, Text<48>& out);
 
 // ---- type descriptors and fields ------------------------------------------
 

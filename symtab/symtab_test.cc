@@ -776,3 +776,55 @@ TEST_F(SymTabTest, ConsequencesByPairOfTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name differing by case or one letter from a declared one is found, the
+// case first; one at two letters' distance, or of fewer than three letters,
+// is not.
+TEST(SymTabSimilar, CaseOrOneLetter) {
+  SymTab::Init();
+  ASSERT_TRUE(SymTab::Enter("count", SymTab::VarSym));
+  ASSERT_TRUE(SymTab::Enter("Count", SymTab::VarSym));
+  ASSERT_TRUE(SymTab::Enter("ab", SymTab::VarSym));
+  const struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"COUNT", "count"}, {"cuont", "count"}, {"coutn", "count"}, {"cont", "count"}, {"counts", "count"},
+      {"cound", "count"}, {"integer", "INTEGER"}, {"cnt", ""}, {"ac", ""}, {"count", "Count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ident out;
+    EXPECT_EQ(SymTab::Similar(c.name, out), *c.found != '\0');
+    EXPECT_EQ(out.View(), c.found);
+  }
+}
+
+// A type is named by its first declared or predefined name, else by its kind.
+TEST(SymTabTypeName, ByNameElseByKind) {
+  SymTab::Init();
+  TypeHandle a = SymTab::NewAlias();
+  ASSERT_TRUE(SymTab::Enter("Num", SymTab::TypeSym));
+  SymTab::SetSymType("Num", a);
+  SymTab::SetTarget(a, SymTab::IntType());
+  const struct {
+    const char* name;
+    TypeHandle t;
+    const char* want;
+  } cases[] = {
+      {"predefined", SymTab::IntType(), "INTEGER"}, {"REAL", SymTab::RealType(), "REAL"},
+      {"alias", a, "Num"}, {"array", SymTab::NewArray(SymTab::IntType()), "ARRAY"},
+      {"string", SymTab::NewStr(), "string"}, {"subrange", SymTab::NewSub(SymTab::CharType()), "CHAR"},
+      {"none", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text<48> out;
+    SymTab::TypeName(c.t, out);
+    EXPECT_EQ(out.View(), c.want);
+  }
+}
+
+}  // namespace

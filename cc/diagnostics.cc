@@ -397,9 +397,14 @@ void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_v
   std::string_view before = from > start ? "..." : "", after = to < end ? "..." : "";
   std::string caret(before.size(), ' ');
   for (std::int32_t i = from; i < p; ++i) caret += Scanner::text[i] == '\t' ? '\t' : ' ';
-  std::fprintf(stderr, "%.*s:%d:%d: %.*s: %s\n%s%.*s%s\n%s^\n", static_cast<int>(file.size()), file.data(), line,
-               p - start + 1, static_cast<int>(kind.size()), kind.data(), OneLine(message).c_str(), before.data(),
-               to - from, Scanner::text + from, after.data(), caret.c_str());
+  // One string, one write: printf on the unbuffered standard error would
+  // take a buffer on the stack, which tolvar-cc keeps small.
+  std::string text;
+  text.append(file).append(":").append(std::to_string(line)).append(":").append(std::to_string(p - start + 1));
+  text.append(": ").append(kind).append(": ").append(OneLine(message)).append("\n");
+  text.append(before).append(Scanner::Slice(from, to - from)).append(after).append("\n");
+  text.append(caret).append("^\n");
+  std::fputs(text.c_str(), stderr);
 }
 
 }  // namespace
@@ -445,10 +450,13 @@ void ReportErrors(std::string_view file, std::int32_t maxErrors) {
       Say(file, prev.line, prev.pos + prev.len, "note", "a ';' is probably missing at the end of this line");
     }
   }
+  auto errors = [](std::int32_t n, std::string_view more) {
+    return std::to_string(n) + std::string(more) + (n == 1 ? " error" : " errors");
+  };
   if (maxErrors > 0 && count > maxErrors)
-    std::fprintf(stderr, "tolvar-cc: note: %d more error%s not shown (-fmax-errors=0 shows all)\n", count - maxErrors,
-                 count - maxErrors == 1 ? "" : "s");
-  std::fprintf(stderr, "%d error%s generated.\n", count, count == 1 ? "" : "s");
+    std::fputs(("tolvar-cc: note: " + errors(count - maxErrors, " more") + " not shown (-fmax-errors=0 shows all)\n").c_str(),
+               stderr);
+  std::fputs((errors(count, "") + " generated.\n").c_str(), stderr);
 }
 
 }  // namespace Cc

@@ -36,7 +36,10 @@ namespace Cc {
 namespace {
 
 constexpr std::string_view Me = "tolvar-cc";
-constexpr int ToolMissing = 127;  // as a shell for a command it cannot find
+// A tool that could not be started, as a shell reports a command: 127 when
+// its name leads to no file, 126 when the file cannot be run; any other
+// reason (no process, no memory) fails the run with status 1.
+constexpr int ToolNotFound = 127, ToolNotRunnable = 126;
 // The IL writer's paths hold PathSize characters: the folder leaves room for
 // "/", a name of 63 characters and ".ssa".
 constexpr std::size_t MaxFolder = Qbe::Writer::PathSize - 1 - 63 - 4 - 1;
@@ -71,9 +74,13 @@ constexpr char Usage[] =
     "  --version       the version\n"
     "\n"
     "Errors go to standard error as FILE:LINE:COL: error: MESSAGE; status 1.\n"
-    "A missing QBE or C compiler gives status 127.\n";
+    "A QBE or C compiler that is not found gives status 127, one that cannot be\n"
+    "run 126.\n";
 
-void Error(const std::string& text) { std::fprintf(stderr, "%s: error: %s\n", Me.data(), text.c_str()); }
+// Standard error is written with fputs of one string: printf on an
+// unbuffered stream takes a buffer on the stack, which tolvar-cc keeps small.
+void Say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
+void Error(const std::string& text) { Say(std::string(Me) + ": error: " + text); }
 
 // ---- the private folder and signals ----------------------------------------
 
@@ -159,7 +166,13 @@ std::vector<std::string> Command(const char* var, const char* fallback) {
   if (verbose) {
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    line += '\n';
+    // A command that cannot be shown is not run: -v promises to show it.
+    if (std::fputs(line.c_str(), stderr) < 0 || std::fflush(stderr) != 0) {
+      error = errno != 0 ? errno : EIO;
+      status = -1;
+      return false;
+    }
   }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -195,20 +208,41 @@ std::vector<std::string> Command(const char* var, const char* fallback) {
   return true;
 }
 
+// The status for a program that could not be started with error, its
+// reason said on standard error. what names it, hint follows "not found".
+int NotStarted(const std::string& name, std::string_view what, std::string_view hint, int error) {
+  std::string it = std::string(what) + " '" + name + "'";
+  switch (error) {
+    case ENOENT:
+      // A file that is there but names a missing interpreter or loader.
+      if (name.find('/') != std::string::npos && access(name.c_str(), F_OK) == 0) {
+        Error(it + " cannot be run: its interpreter or loader is missing");
+        return ToolNotRunnable;
+      }
+      [[fallthrough]];
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG:
+      Error(it + " not found" + std::string(hint) + ": " + std::strerror(error));
+      return ToolNotFound;
+    case EACCES: case EPERM: case ENOEXEC: case EISDIR: case ETXTBSY: case ELIBBAD:
+      break;
+    default:
+      Error(it + " could not be started: " + std::strerror(error));
+      return 1;
+  }
+  Error(it + " cannot be run: " + std::strerror(error));
+  return ToolNotRunnable;
+}
+
 // Runs a tool of the build; its own messages reach standard error as it
 // writes them. The status of the run when it failed, else 0.
 int Tool(const std::vector<std::string>& args, std::string_view what, std::string_view var, bool verbose) {
   int status = 0, error = 0;
   if (!Spawn(args, verbose, status, error)) {
-    if (error == ENOENT && var == "QBE") {
-      Error("QBE '" + args[0] + "' not found ($QBE, or qbe on PATH): build and install QBE release 1.2 "
-            "as the README's section \"Getting QBE\" says");
-    } else if (error == ENOENT) {
-      Error(std::string(what) + " '" + args[0] + "' not found ($" + std::string(var) + ", or cc on PATH)");
-    } else {
-      Error(std::string(what) + " '" + args[0] + "' could not be started: " + std::strerror(error));
-    }
-    return ToolMissing;
+    if (status < 0) return 1;  // -v could not show it
+    if (var == "QBE")
+      return NotStarted(args[0], what, " ($QBE, or qbe on PATH; build and install QBE release 1.2 as the README's "
+                        "section \"Getting QBE\" says)", error);
+    return NotStarted(args[0], what, " ($" + std::string(var) + ", or cc on PATH)", error);
   }
   StopOnSignal();
   if (status != 0) {
@@ -218,12 +252,51 @@ int Tool(const std::vector<std::string>& args, std::string_view what, std::strin
   return 0;
 }
 
+// ---- names ------------------------------------------------------------------
+
+// The file library holds names shorter than FileIO::NameSize; the system takes
+// paths up to PATH_MAX. A longer name is reached from its folder: work is
+// called with name itself where it is short, else with its file part while
+// the current folder is name's folder (every other name in use is absolute
+// or already opened). FALSE, the reason said, when the folder cannot be
+// entered or left again.
+template <class Work>
+[[nodiscard]] bool InFolderOf(const std::string& name, Work work) {
+  std::size_t slash = name.rfind('/');
+  if (name.size() < FileIO::NameSize || slash == std::string::npos) {
+    work(name);
+    return true;
+  }
+  std::string dir = name.substr(0, slash + 1), part = name.substr(slash + 1);
+  if (part.empty()) part = "./";  // a folder: refused as the short name is
+  int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(dir.c_str()) != 0) {
+    int e = errno;
+    if (here >= 0) close(here);
+    FileIO::ReportFailure(name, e);
+    return false;
+  }
+  work(part);
+  bool back = fchdir(here) == 0;
+  int e = errno;
+  close(here);
+  if (!back) FileIO::ReportFailure(".", e);
+  return back;
+}
+
+// Whether name leads to the loaded source.
+bool IsSource(const std::string& name) {
+  bool same = false;
+  return InFolderOf(name, [&](const std::string& n) { same = FileIO::SameFile(Scanner::src, n); }) && same;
+}
+
 // ---- outputs ------------------------------------------------------------------
 
 // Copies the file at from to name as a replacement (a new file renamed over
 // name, never through a link, never over the source). executable: the copy
 // gets the execute permissions its read permissions and the umask allow.
-[[nodiscard]] bool CopyOut(const std::string& from, const std::string& name, bool executable) {
+// name is short (see InFolderOf).
+[[nodiscard]] bool CopyHere(const std::string& from, const std::string& name, bool executable) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     FileIO::ReportFailure(from, errno);
@@ -238,12 +311,20 @@ int Tool(const std::vector<std::string>& args, std::string_view what, std::strin
     FileIO::ReportFailure(name, e);
     return false;
   }
-  char buf[65536];
+  // On the heap: tolvar-cc runs under a small limit on its stack.
+  std::vector<char> buf(std::size_t{1} << 16);
   for (;;) {
-    ssize_t n = read(in, buf, sizeof buf);
+    ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    FileIO::WriteBlock(f, std::span<const char>(buf, static_cast<std::size_t>(n)));
+    if (n < 0) {  // a copy cut short is no copy
+      int e = errno;
+      close(in);
+      FileIO::Discard(f);
+      FileIO::ReportFailure(from, e);
+      return false;
+    }
+    if (n == 0) break;
+    FileIO::WriteBlock(f, std::span<const char>(buf.data(), static_cast<std::size_t>(n)));
   }
   close(in);
   FileIO::Close(f);
@@ -259,6 +340,11 @@ int Tool(const std::vector<std::string>& args, std::string_view what, std::strin
     if (fd >= 0) close(fd);
   }
   return true;
+}
+
+[[nodiscard]] bool CopyOut(const std::string& from, const std::string& name, bool executable) {
+  bool copied = false;
+  return InFolderOf(name, [&](const std::string& n) { copied = CopyHere(from, n, executable); }) && copied;
 }
 
 // The module's IL in the private folder: the one .ssa file there; empty when none.
@@ -277,6 +363,14 @@ std::string IlModule() {
 // ---- the command line ------------------------------------------------------------
 
 constexpr std::int32_t MaxCount = 1000000000;
+
+// After --help or --version: -1 when standard output took the text, else the
+// reason said and 1.
+int Written() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return -1;
+  Error(std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO));
+  return 1;
+}
 
 // n := the decimal number text, when it is one from 0 to MaxCount.
 [[nodiscard]] bool Count(std::string_view text, std::int32_t& n) {
@@ -299,10 +393,10 @@ int ReadOptions(int argc, char** argv, Options& o) {
       o.runArgs.emplace_back(a);
     } else if (a == "--help") {
       std::fputs(Usage, stdout);
-      return -1;
+      return Written();
     } else if (a == "--version") {
       std::printf("tolvar-cc (tolvar kit) %s\n", KIT_VERSION);
-      return -1;
+      return Written();
     } else if (a == "-o") {
       if (i + 1 >= argc) {
         Error("missing file name after '-o'");
@@ -364,7 +458,9 @@ int Compile(const Options& o) {
   }
   close(probe);
   int error = 0;
-  switch (Driver::LoadSource(source, error)) {
+  Driver::Loaded loaded = Driver::Loaded::NotOpened;
+  if (!InFolderOf(source, [&](const std::string& n) { loaded = Driver::LoadSource(n, error); })) return 1;
+  switch (loaded) {
     case Driver::Loaded::Yes: break;
     case Driver::Loaded::NotOpened: Error(source + ": cannot be opened"); return 1;
     case Driver::Loaded::NotRead: Error(source + ": " + std::strerror(error)); return 1;
@@ -379,24 +475,30 @@ int Compile(const Options& o) {
     Driver::OnParseStack(ParseWork, nullptr);
   } catch (const StackGuard::Exhausted& e) {
     FileIO::DiscardAll();
-    std::fprintf(stderr, "%s:%d: error: %s\n", source.c_str(), static_cast<int>(e.line), e.what());
+    Say(source + ":" + std::to_string(e.line) + ": error: " + e.what());
     return 1;
   }
   StopOnSignal();
   if (o.listing) {
+    // The extension is that of the file part, which is never longer than
+    // the buffer.
+    std::size_t slash = source.rfind('/') + 1;
+    std::string part = source.substr(slash);
     char listName[256];
-    Driver::ChangeExtension(source.c_str(), static_cast<int>(source.size()), ".LST", listName);
-    std::string list(listName, strnlen(listName, sizeof listName));
-    if (list == source || FileIO::SameFile(Scanner::src, list)) {
+    Driver::ChangeExtension(part.c_str(), static_cast<int>(part.size()), ".LST", listName);
+    std::string list = source.substr(0, slash) + std::string(listName, strnlen(listName, sizeof listName));
+    if (list == source || IsSource(list)) {
       FileIO::ReportFailure(list, "not written: it is the source file");
     } else {
-      FileIO::OpenReplacement(Errors::lst, list);
-      if (FileIO::Okay && Errors::lst != nullptr) {
-        Errors::PrintListing();
-        FileIO::Close(Errors::lst);
-      } else {
-        FileIO::ReportFailure(list, "the listing file cannot be made");
-      }
+      (void)InFolderOf(list, [&](const std::string& n) {
+        FileIO::OpenReplacement(Errors::lst, n);
+        if (FileIO::Okay && Errors::lst != nullptr) {
+          Errors::PrintListing();
+          FileIO::Close(Errors::lst);
+        } else {
+          FileIO::ReportFailure(list, "the listing file cannot be made");
+        }
+      });
     }
   }
   if (Errors::Count() > 0) {
@@ -417,7 +519,7 @@ int Build(const Options& o) {
   std::string il = folder + "/" + module + ".ssa";
   std::string out = !o.out.empty() ? o.out : o.stop == Stop::Il ? module + ".ssa" : "a.out";
   // An output never replaces the source: refused before any tool runs.
-  if (!o.run && (out == o.source || FileIO::SameFile(Scanner::src, out))) {
+  if (!o.run && (out == o.source || IsSource(out))) {
     FileIO::ReportFailure(out, "not written: it is the source file");
     return 1;
   }
@@ -434,10 +536,7 @@ int Build(const Options& o) {
   std::vector<std::string> args{program};
   args.insert(args.end(), o.runArgs.begin(), o.runArgs.end());
   int status = 0, error = 0;
-  if (!Spawn(args, o.verbose, status, error)) {
-    Error(program + ": " + std::strerror(error));
-    return 1;
-  }
+  if (!Spawn(args, o.verbose, status, error)) return status < 0 ? 1 : NotStarted(program, "the program", "", error);
   StopOnSignal();
   return status;
 }
@@ -445,18 +544,23 @@ int Build(const Options& o) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  Options o;
-  if (int s = ReadOptions(argc, argv, o); s != 0) return s < 0 ? 0 : s;
   int status = 1;
   try {
+    Options o;
+    if (int s = ReadOptions(argc, argv, o); s != 0) return s < 0 ? 0 : s;
     FileIO::SetArgs(argc, argv);
     const Driver::Program tolvar{true, Qbe::Init, Qbe::Parse};
     Driver::InitModules(tolvar);
     CatchSignals();
     if (!MakeFolder()) return 1;
     status = Build(o);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("tolvar-cc: run-time error: out of memory\n", stderr);
+    status = 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: run-time error: %s\n", Me.data(), e.what());
+    std::fflush(stdout);
+    Say(std::string(Me) + ": run-time error: " + e.what());
     status = 1;
   }
   FileIO::DiscardAll();

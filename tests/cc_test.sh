@@ -38,8 +38,8 @@ expect_status() {
 nothing_left() {
   local have want
   [ -z "$(ls -A tmp)" ] || fail "$name: the temporary folder keeps $(ls -A tmp)"
-  have=$(ls -A | grep -v -x -e out -e err -e tmp | sort | tr '\n' ' ')
-  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  have=$(ls -A | { grep -v -x -e out -e err -e tmp || true; } | sort | tr '\n' ' ')
+  want=$( [ $# -eq 0 ] || printf '%s\n' "$@" | sort | tr '\n' ' ')
   [ "$have" = "$want" ] || fail "$name: the folder holds '$have', expected '$want'"
 }
 # tool NAME STATUS: a stand-in tool that writes a message and fails.
@@ -198,6 +198,112 @@ expect_status 0
 grep -q '^usage: tolvar-cc' out || fail "$name: --help"
 run --version
 grep -qx 'tolvar-cc (tolvar kit) [0-9.]*' out || fail "$name: --version: $(cat out)"
+
+# ---- limits, odd names and failures to start ----
+
+# A sanitizer build reserves terabytes of address space and takes more stack.
+sanitized=false
+grep -aq -e __asan_init -e __ubsan_handle -- "$tcc" && sanitized=true
+
+name=stack_16k   # nothing large on the process's own stack; a fixed, small environment
+if $sanitized; then
+  echo "note: $name skipped: a sanitizer build"
+else
+  case_dir "$name"
+  cp "$root/examples/gcd.mod" "$root/examples/errors/bad.mod" .
+  status=0
+  env -i PATH=/usr/bin:/bin TMPDIR="$dir/tmp" bash -c 'ulimit -s 16 && exec "$0" -S -o gcd.il gcd.mod' "$tcc" \
+    >out 2>err || status=$?
+  expect_status 0
+  grep -q '^export function w \$main' gcd.il || fail "$name: gcd.il holds no \$main"
+  env -i PATH=/usr/bin:/bin TMPDIR="$dir/tmp" bash -c 'ulimit -s 16 && exec "$0" -fsyntax-only bad.mod' "$tcc" \
+    >out 2>err || status=$?
+  expect_status 1
+  diff -u "$root/tests/cc/bad.err" err || fail "$name: the errors differ"
+  nothing_left gcd.mod gcd.il bad.mod
+fi
+
+name=out_of_memory   # refused memory: the kit's message, nothing left
+if $sanitized; then
+  echo "note: $name skipped: a sanitizer build"
+else
+  case_dir "$name"
+  { printf 'MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := '; printf '(%.0s' $(seq 8000); printf 1
+    printf ')%.0s' $(seq 8000); printf '\nEND M.\n'; } >m.mod
+  status=0
+  (ulimit -v 12000 && TMPDIR=$dir/tmp exec "$tcc" -fsyntax-only m.mod) >out 2>err || status=$?
+  expect_status 1
+  [ "$(cat err)" = "tolvar-cc: run-time error: out of memory" ] || { fail "$name: $(head -c 300 err)"; }
+  nothing_left m.mod
+fi
+
+# --help, --version and -v into a full device: status 1.
+name=full_device
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+for opt in --help --version; do
+  status=0
+  TMPDIR=$dir/tmp "$tcc" "$opt" >/dev/full 2>err || status=$?
+  expect_status 1
+  grep -qx 'tolvar-cc: error: standard output: No space left on device' err || fail "$name $opt: $(cat err)"
+done
+status=0
+TMPDIR=$dir/tmp QBE=$work/no-such-qbe "$tcc" -v gcd.mod 2>/dev/full || status=$?
+expect_status 1   # not 127: the command was never shown, so never run
+nothing_left gcd.mod
+
+# A tool that cannot be started: 127 only when its name leads to no file,
+# 126 when the file cannot be run, each with the reason.
+name=tool_not_started
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+mkdir folder
+printf '#!/no/such/interpreter\n' >script
+chmod +x script
+printf 'echo\n' >plain
+for row in "$work/no-such-qbe|127|not found .*: No such file or directory" \
+           "$dir/folder|126|cannot be run: Permission denied" \
+           "$dir/plain|126|cannot be run: Permission denied" \
+           "$dir/script|126|cannot be run: its interpreter or loader is missing" \
+           "$dir/plain/qbe|127|not found .*: Not a directory"; do
+  IFS='|' read -r tool want message <<<"$row"
+  QBE_FOR_RUN=$tool run -o prog gcd.mod
+  expect_status "$want"
+  [ "$(wc -l <err)" -eq 1 ] && grep -q "^tolvar-cc: error: QBE '$tool' $message" err ||
+    { fail "$name $tool: $(cat err)"; }
+done
+nothing_left gcd.mod folder script plain
+
+# Names as long as the system takes them (over the 256 bytes a compiler's
+# name holds): the source, its listing, the IL and the program.
+name=long_names
+case_dir "$name"
+long=$(printf 'd%.0s' $(seq 200))/$(printf 'e%.0s' $(seq 200))
+mkdir -p "$long/tmp"
+cp "$root/examples/errors/bad.mod" "$root/examples/gcd.mod" "$long/"
+ln -s gcd.mod "$long/link"
+run --listing -fsyntax-only "$long/bad.mod"
+expect_status 1
+sed "s|^bad.mod:|$long/bad.mod:|" "$root/tests/cc/bad.err" | diff -u - err || fail "$name: the errors differ"
+cmp -s "$root/examples/errors/bad.LST" "$long/bad.LST" || fail "$name: the listing differs from tolvar's"
+run -S -o "$long/gcd.il" "$long/gcd.mod"
+expect_status 0
+grep -q '^export function w \$main' "$long/gcd.il" || fail "$name: no IL at the long name"
+QBE_FOR_RUN=$work/no-such-qbe run -o "$long/link" "$long/gcd.mod"
+expect_status 1   # refused before any tool runs
+grep -qx "$long/link: not written: it is the source file" err || fail "$name: the link to the source: $(cat err)"
+[ -L "$long/link" ] || fail "$name: the link to the source was replaced"
+run -S -o "$long/no-such-folder/gcd.il" "$long/gcd.mod"
+expect_status 1
+grep -qx "$long/no-such-folder/gcd.il: No such file or directory" err || fail "$name: a missing folder: $(cat err)"
+if [ -n "$qbe" ]; then
+  run -o "$long/prog" "$long/gcd.mod"
+  expect_status 0
+  s=0; "$long/prog" || s=$?
+  [ "$s" -eq 21 ] || fail "$name: the program at the long name exits $s"
+fi
+rm -r "${long%%/*}"
+nothing_left
 
 # ---- rows that need QBE ----
 

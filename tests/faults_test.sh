@@ -116,6 +116,20 @@ greeting_rows() {
   expect_status 1
   expect_err "standard output: File too large"
   finish
+
+  # The pipe's read end is closed before the greeting starts, and the greeting
+  # starts with SIGPIPE at its default action (subprocess restores it).
+  begin "greeting, standard output a pipe whose reader is gone"
+  status=0
+  python3 -c '
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.run([sys.argv[1]], stdout=w, stdin=subprocess.DEVNULL,
+                        stderr=open(sys.argv[2], "w")).returncode)' "$bin" "$err" || status=$?
+  expect_status 1
+  expect_err "standard output: Broken pipe"
+  finish
 }
 
 compiler_rows() {

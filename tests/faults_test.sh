@@ -690,8 +690,13 @@ stack_rows() {
     cp -- "$dir/m.LST" "$top/prev.lst"
     cp -- "$dir/$gendir/M.$ext" "$top/prev.out"
     cp -- "$gen/$src.mod" "$dir/m.mod"
+    # LeakSanitizer starts a thread at exit, which a limit on the processes
+    # refuses to a user who is not root (root is not held to it): such a
+    # sanitized run goes without the leak checker.
+    local asan=${ASAN_OPTIONS:-}
+    if $sanitized && [[ " $* " == *" -u "* ]]; then asan=${asan:+$asan:}detect_leaks=0; fi
     status=0
-    (cd -- "$dir" && ulimit "$@" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+    (cd -- "$dir" && ulimit "$@" && ASAN_OPTIONS=$asan exec "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
   }
   # expect_result SOURCE [tight]: the source's result; tight allows the
   # message of refused memory too.

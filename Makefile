@@ -4,8 +4,8 @@
 #   make check   build and run the whole test suite, plain and under ASan+UBSan,
 #                then fuzz each compiler for a minute
 # and the installation of the release build:
-#   make install [PREFIX=/usr/local]   (through sudo unless root)
-#   make uninstall                     removes what the last install put there
+#   make install [PREFIX=/usr/local]   (through sudo where the user may not write)
+#   make uninstall                     removes what every install put there
 # Everything else here is a step of those.
 
 SHELL := /bin/bash
@@ -156,20 +156,62 @@ demo: build
 	  echo "exit status of $$m: $$status"; \
 	done
 
-# Installs the release build below PREFIX (DESTDIR=... stages it) through
-# sudo unless root or the prefix is writable. CMake records every installed
-# file in build/install_manifest.txt; install keeps a copy of it as
-# build/installed.txt (a later cmake --install, the tests' own, rewrites the
-# manifest), which uninstall reads.
-SUDO = $(shell [ "$$(id -u)" -eq 0 ] || [ -w "$(DESTDIR)$(PREFIX)" ] || echo sudo)
+# Installs the release build below PREFIX (DESTDIR=... stages it). A step
+# runs through sudo only when the user is not root and may not write the
+# nearest folder of its path that exists: a prefix that does not exist yet
+# below a folder of the user's is made by the user, not by root.
+#
+# Every install is recorded before its files are copied, so that a failed or
+# repeated one stays undoable: INSTALL_FILES gains every file it puts in place
+# (as CMake's install manifest names them, from a staged install into a
+# scratch folder), INSTALL_FOLDERS every folder that did not exist before it.
+# uninstall removes the files of all the installs recorded, then each of
+# those folders that is empty, deepest first, and then the records. The
+# manifest that CMake writes into the build stays the user's.
+INSTALL_FILES := $(BUILD)/installed.txt
+INSTALL_FOLDERS := $(BUILD)/installed-folders.txt
+# as_needed PATH COMMAND...: COMMAND, through sudo when the user may not
+# write the nearest folder of PATH that exists.
+AS_NEEDED := as_needed() { \
+	  local p=$$1; shift; \
+	  while [ ! -e "$$p" ] && [ ! -L "$$p" ]; do p=$$(dirname -- "$$p"); done; \
+	  if [ "$$(id -u)" -eq 0 ] || [ -w "$$p" ]; then "$$@"; else sudo "$$@"; fi; \
+	}
 install: DEPS = $(BUILD_DEPS)
 install: build
-	$(SUDO) env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	cp $(BUILD)/install_manifest.txt $(BUILD)/installed.txt
+	@$(MAKE) --no-print-directory install-files
+
+# install without the build: the install tests run it on their own build.
+.PHONY: install-files
+install-files:
+	@$(AS_NEEDED); \
+	case "$(PREFIX)" in /*) ;; *) echo "install: PREFIX must be an absolute path, not '$(PREFIX)'" >&2; exit 1 ;; esac; \
+	stage=$$(mktemp -d); trap 'rm -rf -- "$$stage"' EXIT; \
+	m=$(BUILD)/install_manifest.txt; [ ! -e "$$m" ] || [ -O "$$m" ] || rm -f -- "$$m"; \
+	DESTDIR=$$stage cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null; \
+	touch -- "$(INSTALL_FILES)" "$(INSTALL_FOLDERS)"; \
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  f="$(DESTDIR)$$f"; printf '%s\n' "$$f" >>"$(INSTALL_FILES)"; \
+	  d=$$(dirname -- "$$f"); \
+	  while [ ! -e "$$d" ] && [ ! -L "$$d" ]; do printf '%s\n' "$$d" >>"$(INSTALL_FOLDERS)"; d=$$(dirname -- "$$d"); done; \
+	done <"$$m"; \
+	sort -u -o "$(INSTALL_FILES)" -- "$(INSTALL_FILES)"; \
+	sort -u -o "$(INSTALL_FOLDERS)" -- "$(INSTALL_FOLDERS)"; \
+	echo "install: $(DESTDIR)$(PREFIX) (recorded in $(INSTALL_FILES) for make uninstall)"; \
+	as_needed "$(DESTDIR)$(PREFIX)" env DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"; \
+	[ -O "$$m" ] || sudo chown -- "$$(id -u):$$(id -g)" "$$m"
 
 uninstall:
-	@[ -f $(BUILD)/installed.txt ] || { echo "uninstall: no $(BUILD)/installed.txt: make install did not run from $(BUILD)" >&2; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do \
-	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "rm $$f"; $(SUDO) rm -f -- "$$f"; fi; \
-	done <$(BUILD)/installed.txt
-	rm -f $(BUILD)/installed.txt
+	@$(AS_NEEDED); \
+	[ -f "$(INSTALL_FILES)" ] || { echo "uninstall: no $(INSTALL_FILES): make install did not run from this clone" >&2; exit 1; }; \
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "rm $$f"; as_needed "$$(dirname -- "$$f")" rm -f -- "$$f"; fi; \
+	done <"$(INSTALL_FILES)"; \
+	if [ -f "$(INSTALL_FOLDERS)" ]; then \
+	  sort -r -- "$(INSTALL_FOLDERS)" | while IFS= read -r d; do \
+	    [ -d "$$d" ] && [ ! -L "$$d" ] || continue; \
+	    as_needed "$$(dirname -- "$$d")" rmdir --ignore-fail-on-non-empty -- "$$d"; \
+	    [ -d "$$d" ] || echo "rmdir $$d"; \
+	  done; \
+	fi; \
+	rm -f -- "$(INSTALL_FILES)" "$(INSTALL_FOLDERS)"

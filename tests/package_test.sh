@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder with CPack and checks it:
 #   - its metadata (dpkg-deb -I): name, version, architecture, section,
-#     maintainer, a summary and a long description;
+#     maintainer, a summary and a long description, the C library as its
+#     only dependency and a C compiler recommended;
 #   - its files (dpkg-deb -c): exactly the kit's layout below usr/, with the
 #     manual pages and the changelog compressed;
 #   - its contents extracted (dpkg-deb -x): the installed-tree checks of
-#     installed_tree.sh, the manual pages naming the version, and the
+#     installed_tree.sh, the programs of usr/bin linked statically, the
+#     manual pages naming the version, and the
 #     extracted compilers on an installed example giving what the build's own
 #     compilers give; the README naming the package of this version;
 #   - lintian, where it is installed: no error.
@@ -54,6 +56,10 @@ summary=${description%%$'\n'*}
 [ -n "$summary" ] && [ ${#summary} -le 80 ] || bad "no summary line of at most 80 characters: '$summary'"
 [ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || bad "no long description under the summary"
 dpkg-deb -I "$deb" >/dev/null || bad "dpkg-deb -I cannot read the control file"
+# What it needs: the programs in usr/bin are static, so only the greeting's C
+# library is a dependency; tolvar-cc links with a C compiler, recommended.
+[[ $(field Depends) =~ ^libc6(\ \([^\)]*\))?$ ]] || bad "Depends is '$(field Depends)', not the C library alone"
+[[ " $(field Recommends) " == *" c-compiler "* ]] || bad "Recommends is '$(field Recommends)', not a C compiler"
 
 # Files: exactly these, and nothing in usr/bin but the two compilers and tolvar-cc.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
@@ -77,6 +83,9 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { print $6 }' >"$work/owners"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_tree "$root/usr" .gz
+for f in tolvar brenic tolvar-cc; do
+  readelf -l "$root/usr/bin/$f" | grep -q INTERP && bad "usr/bin/$f is linked dynamically"
+done
 for page in tolvar brenic tolvar-cc; do
   zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -Fq "\"tolvar kit $version\"" ||
     bad "the manual page $page.1 does not name the version $version in its footer"

@@ -200,9 +200,10 @@ constexpr std::size_t LineRoom = 640;
 char* at = nullptr;
 char* end = nullptr;
 
-/// Hands the lines written to the file.
+/// Hands the lines written to the file; the room is the file's again.
 void Flush() {
   if (at != nullptr) FileIO::Take(out, at);
+  at = end = nullptr;
 }
 
 /// Hands the lines over and takes the block's free end again, with LineRoom

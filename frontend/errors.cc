@@ -133,10 +133,11 @@ class Lines {
   std::int32_t extra = 1;
 };
 
-// The numbered source lines, gathered in blocks: each line is its number
-// right-aligned in five positions (wider when it has more digits), two blanks,
-// its text and a line end. The number is kept as decimal digits, counted up in
-// place in front of the two blanks.
+// The numbered source lines, written straight into the listing file's block
+// (FileIO::Room; line by line where the listing goes to standard output):
+// each line is its number right-aligned in five positions (wider when it has
+// more digits), two blanks, its text and a line end. The number is kept as
+// decimal digits, counted up in place in front of the two blanks.
 class Numbered {
  public:
   explicit Numbered(FileIO::File f) : dest(f) {
@@ -147,25 +148,29 @@ class Numbered {
     Count();
     std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
     std::size_t w = PrefixEnd - from;
-    if (n + w + s.size() + 1 > sizeof block) {
+    std::size_t need = w + s.size() + 1;
+    if (need > static_cast<std::size_t>(end - at)) {
       Flush();
-      if (w + s.size() + 1 > sizeof block) {  // a line longer than the block
+      std::span<char> room = FileIO::Room(dest, need);
+      if (room.size() < need) {  // standard output, or a line longer than a block
         FileIO::WriteString(dest, std::string_view(prefix + from, w));
         FileIO::WriteString(dest, s);
         FileIO::WriteLn(dest);
         return;
       }
+      at = room.data();
+      end = at + room.size();
     }
-    std::memcpy(block + n, prefix + from, w);
-    n += w;
-    if (!s.empty()) std::memcpy(block + n, s.data(), s.size());
-    n += s.size();
-    block[n++] = '\n';
+    std::memcpy(at, prefix + from, w);
+    at += w;
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+    at += s.size();
+    *at++ = '\n';
   }
-  // Writes what is gathered.
+  // Hands the lines written to the file; the room is the file's again.
   void Flush() {
-    if (n > 0) FileIO::WriteString(dest, std::string_view(block, n));
-    n = 0;
+    if (at != nullptr) FileIO::Take(dest, at);
+    at = end = nullptr;
   }
 
  private:
@@ -179,11 +184,10 @@ class Numbered {
     }
   }
 
-  static constexpr std::size_t BlockSize = 16384;
   static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
   static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
-  char block[BlockSize];
-  std::size_t n = 0;
+  char* at = nullptr;  // the room in the file's block: where the next line goes
+  char* end = nullptr;
   char prefix[PrefixEnd];  // blanks, then the digits prefix[first..NumEnd), then two blanks
   std::size_t first = NumEnd;         // no digits before the first line
   FileIO::File dest;

@@ -199,6 +199,37 @@ TEST_F(OutputTest, EveryFileGetsItsOwnBytesInOrder) {
   EXPECT_EQ(Entries().size(), FileIO::MaxFiles);
 }
 
+// Text written into the room of a file's block reaches the file in its place
+// among the other writes, however the pieces fall on the block's end; a room
+// is given only to an output file, and a Take outside it is refused.
+TEST_F(OutputTest, TextWrittenIntoTheRoomKeepsItsPlace) {
+  File f = Output("room", true);
+  std::string want;
+  for (unsigned round = 0; round < 60; ++round) {
+    std::string piece = Pattern(1 + 4099 * round % 9001, round);
+    if (round % 4 == 0) {
+      FileIO::WriteString(f, "<w>");
+      want += "<w>";
+    }
+    std::span<char> room = FileIO::Room(f, piece.size());
+    ASSERT_GE(room.size(), piece.size());
+    std::memcpy(room.data(), piece.data(), piece.size());
+    FileIO::Take(f, room.data() + piece.size());
+    EXPECT_TRUE(FileIO::Okay);
+    want += piece;
+  }
+  std::span<char> room = FileIO::Room(f, 0);
+  FileIO::Take(f, room.data() + room.size() + 1);
+  EXPECT_FALSE(FileIO::Okay);
+  FileIO::Take(f, room.data() - 1);
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_TRUE(FileIO::Room(f, BlockSize + 1).empty());
+  FileIO::Close(f);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_TRUE(Holds(Path("room"), want));
+  for (File h : {FileIO::StdOut, FileIO::err, FileIO::con, f}) EXPECT_TRUE(FileIO::Room(h, 1).empty());
+}
+
 // Blocks handed over whole, among text written through the buffer, and
 // refused on the console and on standard error.
 TEST(FileIOBlocks, BlocksKeepTheirPlaceAmongBufferedOutput) {

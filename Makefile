@@ -27,6 +27,8 @@ DEPS += dpkg-dev lintian
 # The fault tests watch for threads and processes with strace, and mark a
 # file immutable with chattr (e2fsprogs).
 DEPS += strace e2fsprogs
+# The editor test runs vim's quickfix list headless (nvim).
+DEPS += neovim
 PREFIX ?= /usr/local
 
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \

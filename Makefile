@@ -20,14 +20,14 @@ DEMO_SRC := examples/gcd.mod
 
 # What the release build needs beyond a fresh Debian 12 (make itself comes
 # first, by hand: apt-get install make), and what the tests need beside it.
-BUILD_DEPS := cmake ninja-build g++ libgtest-dev libgmock-dev python3
+BUILD_DEPS := cmake ninja-build g++ libgtest-dev libgmock-dev python3 nlohmann-json3-dev
 DEPS := $(BUILD_DEPS) clang libbenchmark-dev libclang-rt-14-dev gm2 diffutils groff-base man-db
 # The Debian package (make package, and its test): dpkg-shlibdeps and lintian.
 DEPS += dpkg-dev lintian
 # The fault tests watch for threads and processes with strace, and mark a
 # file immutable with chattr (e2fsprogs).
 DEPS += strace e2fsprogs
-# The editor test runs vim's quickfix list headless (nvim).
+# The editor tests run vim's quickfix list and the language server headless (nvim).
 DEPS += neovim
 PREFIX ?= /usr/local
 

@@ -7,16 +7,38 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace Parser {
+class SourceText;
+}
 
 namespace Cc {
 
-/// Writes every error stored by the parse of the loaded source to standard
-/// error, each as "file:LINE:COL: error: MESSAGE" with its source line and a
-/// caret (and a note where a missing ";" is the likely cause), then
+/// One message about the loaded source: the line as the error store has it,
+/// the position and length in the source of the token it stands at (length 0
+/// where none stands there), its kind ("error" or "note") and its text.
+struct Diagnostic {
+  std::int32_t line, pos, len;
+  std::string_view kind;
+  std::string message;
+};
+
+/// The parse of the loaded source as tolvar-cc runs it: a fresh error store
+/// and symbol table, tolvar's translation with its IL into the IL writer's
+/// folder (none when that is empty), the module's text handed to text.
+void Check(Parser::SourceText& text);
+/// Every error stored by the parse of the loaded source, in the order of
+/// marking, each with the culprit named where the source tells it and a note
+/// where a missing ";" is the likely cause. Reads the symbol table as the
+/// parse left it and scans the loaded source again, so it runs after the parse.
+std::vector<Diagnostic> Diagnose();
+/// Writes Diagnose()'s messages to standard error, each as
+/// "file:LINE:COL: KIND: MESSAGE" with its source line and a caret, then
 /// "N errors generated." At most maxErrors errors are printed (0: all), then
-/// one line with the number of the others. Reads the symbol table as the parse left it and
-/// scans the loaded source again, so it runs after the parse.
+/// one line with the number of the others.
 void ReportErrors(std::string_view file, std::int32_t maxErrors);
 
 /// The program: options, the compilation and the tools. Returns the status.

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "cc/cc.h"
+#include "frontend/actions.h"
 #include "frontend/errors.h"
 #include "frontend/scanner.h"
 #include "frontend/tokens.h"
+#include "qbe/qbe.h"
 #include "symtab/symtab.h"
 
 namespace Cc {
@@ -378,8 +380,10 @@ std::string OneLine(const std::string& message) {
 // under p (the line's tabs kept, so that it lines up). A line longer than
 // Window is shown from Window bytes around p, "..." where it is cut, never
 // inside a UTF-8 character.
-void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_view kind,
-         const std::string& message) {
+void Say(std::string_view file, const Diagnostic& d) {
+  std::int32_t line = d.line, p = d.pos;
+  std::string_view kind = d.kind;
+  const std::string& message = d.message;
   std::int32_t start = LineStart(p);
   std::int32_t end = start, n = Scanner::InputLen();
   while (end < n && Scanner::text[end] != '\n' && Scanner::text[end] != '\r' && Scanner::text[end] != '\0' &&
@@ -401,7 +405,7 @@ void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_v
   // take a buffer on the stack, which tolvar-cc keeps small.
   std::string text;
   text.append(file).append(":").append(std::to_string(line)).append(":").append(std::to_string(p - start + 1));
-  text.append(": ").append(kind).append(": ").append(OneLine(message)).append("\n");
+  text.append(": ").append(kind).append(": ").append(message).append("\n");
   text.append(before).append(Scanner::Slice(from, to - from)).append(after).append("\n");
   text.append(caret).append("^\n");
   std::fputs(text.c_str(), stderr);
@@ -409,12 +413,12 @@ void Say(std::string_view file, std::int32_t line, std::int32_t p, std::string_v
 
 }  // namespace
 
-void ReportErrors(std::string_view file, std::int32_t maxErrors) {
+std::vector<Diagnostic> Diagnose() {
+  std::vector<Diagnostic> out;
   ScanAll();
   long body = BodyStart();
   FindDesignators(body);
   std::vector<bool> reported(designators.size(), false);
-  std::int32_t count = 0;
   for (std::int32_t i = 0; i < Errors::Count(); ++i) {
     std::int32_t nr, line, col;
     Errors::Stored(i, nr, line, col);
@@ -437,18 +441,28 @@ void ReportErrors(std::string_view file, std::int32_t maxErrors) {
       if (what.empty()) what = Construct(tok, body);
       if (!what.empty()) message += ": " + what;
     }
-    // Past the limit an error is counted, not printed, nor its note.
-    bool shown = maxErrors == 0 || count < maxErrors;
-    ++count;
-    if (!shown) continue;
-    Say(file, line, PositionOf(tok, line, col), "error", message);
+    out.push_back({line, PositionOf(tok, line, col), tok >= 0 ? toks[tok].at.len : 0, "error", OneLine(message)});
     // "END" or "UNTIL" expected at the first token of a line, after a token
     // that may end a statement: the ";" after that token is likely missing.
     if ((nr == Tok::end || nr == Tok::until) && tok > 0 && toks[tok - 1].at.line < toks[tok].at.line &&
         EndsStatement(Code(tok - 1))) {
       const Scanner::Token& prev = toks[tok - 1].at;
-      Say(file, prev.line, prev.pos + prev.len, "note", "a ';' is probably missing at the end of this line");
+      out.push_back({prev.line, prev.pos + prev.len, 0, "note", "a ';' is probably missing at the end of this line"});
     }
+  }
+  return out;
+}
+
+void ReportErrors(std::string_view file, std::int32_t maxErrors) {
+  std::int32_t count = 0;
+  bool shown = true;
+  for (const Diagnostic& d : Diagnose()) {
+    // Past the limit an error is counted, not printed, nor its note.
+    if (d.kind == "error") {
+      shown = maxErrors == 0 || count < maxErrors;
+      ++count;
+    }
+    if (shown) Say(file, d);
   }
   auto errors = [](std::int32_t n, std::string_view more) {
     return std::to_string(n) + std::string(more) + (n == 1 ? " error" : " errors");
@@ -457,6 +471,12 @@ void ReportErrors(std::string_view file, std::int32_t maxErrors) {
     std::fputs(("tolvar-cc: note: " + errors(count - maxErrors, " more") + " not shown (-fmax-errors=0 shows all)\n").c_str(),
                stderr);
   std::fputs((errors(count, "") + " generated.\n").c_str(), stderr);
+}
+
+void Check(Parser::SourceText& text) {
+  Errors::Init(true);
+  SymTab::Init();
+  Qbe::Parse(text);
 }
 
 }  // namespace Cc

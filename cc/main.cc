@@ -22,6 +22,7 @@
 #include "drivers/run.h"
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
+#include "frontend/actions.h"
 #include "frontend/errors.h"
 #include "frontend/scanner.h"
 #include "frontend/stack_guard.h"
@@ -443,7 +444,10 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 // ---- the compilation ---------------------------------------------------------------
 
-void ParseWork(void*) { Qbe::Parse(); }
+void ParseWork(void*) {
+  Parser::SourceText noText;  // the program needs no text of the module
+  Check(noText);
+}
 
 // Loads the source and parses it with the IL written into the private folder.
 // 0, or the status to end with.
@@ -468,8 +472,6 @@ int Compile(const Options& o) {
       Error(source + ": source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
       return 1;
   }
-  Errors::Init(true);
-  SymTab::Init();
   Qbe::Writer::SetFolder(folder);
   try {
     Driver::OnParseStack(ParseWork, nullptr);

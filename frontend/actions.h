@@ -55,6 +55,23 @@ class SourceText {
   /// A number, real or string literal has been read: its whole spelling,
   /// quotes included.
   virtual void Literal(std::string_view /*spelling*/) {}
+
+  // ---- where names are declared and used: for a tool that indexes the module ----
+  /// The identifier handed to Name last declares an entry of kind (SymTab's
+  /// kinds), entered or not; owner: the record of a field, the type of an
+  /// enumeration constant, else -1.
+  virtual void Declares(std::int32_t /*kind*/, TypeHandle /*owner*/) {}
+  /// The constant, type, variable list or field list declared last ends with
+  /// the token accepted last.
+  virtual void DeclEnd() {}
+  /// The identifier handed to Name last selects a field of a designator of
+  /// type t (-1 when unknown), before the field is checked.
+  virtual void SelectsField(TypeHandle /*t*/) {}
+  /// After WITH's designator: the fields of record type t are visible from
+  /// here to the matching ClosesRecord.
+  virtual void OpensRecord(TypeHandle /*t*/) {}
+  /// After the END of a WITH whose OpensRecord was called.
+  virtual void ClosesRecord() {}
 };
 
 class Translation {

@@ -29,10 +29,12 @@ void SimpleType(TypeHandle& t);
 void ImportList() {
   Ident name;
   GetIdent(name);
+  sink->Declares(SymTab::ImportSym, -1);
   if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     GetIdent(name);
+    sink->Declares(SymTab::ImportSym, -1);
     if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
   }
 }
@@ -43,6 +45,7 @@ void Import() {
     Pass(Piece::From);
     Ident name;
     GetIdent(name);
+    sink->Declares(SymTab::ImportSym, -1);
     if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
     Take(Tok::import, Piece::FromImport);
   } else if (sym == Tok::import) {
@@ -81,6 +84,7 @@ void Declaration() {
   while (sym == Tok::ident) {
     sink->Put(Piece::DeclBreak);
     decl();
+    sink->DeclEnd();
     Take(Tok::semicolon, Piece::Semi);
     Errors::Boundary();
   }
@@ -91,6 +95,7 @@ void Declaration() {
 void ConstDecl() {
   Ident name;
   GetIdent(name);
+  sink->Declares(SymTab::ConstSym, -1);
   if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
   if (int e = tr->DataName(name.View())) SemError(e);
   Take(Tok::eql, Piece::DeclEq);
@@ -105,6 +110,7 @@ void ConstDecl() {
 void TypeDecl() {
   Ident name;
   GetIdent(name);
+  sink->Declares(SymTab::TypeSym, -1);
   if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(Err::duplicateIdentifier);
   TypeHandle a = SymTab::NewAlias();
   SymTab::SetSymType(name.View(), a);
@@ -125,6 +131,7 @@ void VarIdents() {
   Ident name;
   for (;;) {
     GetIdent(name);
+    sink->Declares(SymTab::VarSym, -1);
     if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(Err::duplicateIdentifier);
     if (int e = tr->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
@@ -188,6 +195,7 @@ void Enum(TypeHandle& t) {
   Ident name;
   for (int ordinal = 0;; ++ordinal) {
     GetIdent(name);
+    sink->Declares(SymTab::ConstSym, t);
     if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
     if (int e = tr->DataName(name.View())) SemError(e);
     SymTab::SetSymType(name.View(), t);
@@ -235,6 +243,7 @@ void FieldIdents(TypeHandle r) {
   Ident name;
   for (;;) {
     GetIdent(name);
+    sink->Declares(SymTab::FieldSym, r);
     if (!SymTab::FieldPending(r, name.View())) SemError(Err::duplicateIdentifier);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
@@ -248,6 +257,7 @@ void Field(TypeHandle r) {
   Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
+  sink->DeclEnd();
   SymTab::FixPendingF(r, t);
 }
 

@@ -283,6 +283,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       Pass(Piece::Dot);
       Ident field;
       GetIdent(field);
+      sink->SelectsField(t);
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::RecordClass) {
           SemError(Err::notRecordType);

@@ -373,6 +373,15 @@ bool Load() {
   return n == 0;
 }
 
+bool LoadText(std::string_view bytes) {
+  loaded = true;
+  bool fits = bytes.size() <= static_cast<std::size_t>(MaxSource);
+  inputLen = fits ? static_cast<std::int32_t>(bytes.size()) : 0;
+  if (inputLen > 0) std::memcpy(buf, bytes.data(), static_cast<std::size_t>(inputLen));
+  buf[inputLen] = '\0';
+  return fits;
+}
+
 void Reset() {
   if (!loaded) (void)Load();
   curLine = 1;

@@ -33,6 +33,9 @@ void Init();
 /// Loads the source from src. FALSE when it holds more than MaxSource bytes
 /// (nothing beyond the blocks is kept).
 [[nodiscard]] bool Load();
+/// Loads the source from bytes instead of src, for a program that edits it in
+/// memory. FALSE when it holds more than MaxSource bytes (nothing is kept).
+[[nodiscard]] bool LoadText(std::string_view bytes);
 /// Positions on the first character (loading the source first if needed).
 void Reset();
 /// Scans the next token and returns its code.

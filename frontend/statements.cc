@@ -212,11 +212,15 @@ void WithStat() {
     scope = SymTab::PushRecord(t);
     if (!scope) SemError(Err::notRecordType);
   }
+  if (scope) sink->OpensRecord(t);
   if (int e = tr->WithOpen(scope)) SemError(e);
   Take(Tok::doKw, Piece::Do);
   StatSeq();
   Take(Tok::end, Piece::End);
-  if (scope) SymTab::PopScope();
+  if (scope) {
+    SymTab::PopScope();
+    sink->ClosesRecord();
+  }
   tr->WithClose(scope);
 }
 

@@ -410,8 +410,12 @@ void Init() { Writer::Init(); }
 
 void Parse() {
   Parser::SourceText noText;  // tolvar writes no text of the module
+  Parse(noText);
+}
+
+void Parse(Parser::SourceText& text) {
   Translate translation;
-  Parser::Parse(noText, translation);
+  Parser::Parse(text, translation);
 }
 
 }  // namespace Qbe

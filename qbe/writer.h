@@ -44,7 +44,8 @@ struct Word {
 /// the IL folder is gen_qbe.
 void Init();
 /// OpenModule writes folder/<name>.ssa from now on (folder without its final
-/// "/"; cut to PathSize with the rest of the path).
+/// "/"; cut to PathSize with the rest of the path); an empty folder: no file,
+/// the translation only checks.
 void SetFolder(std::string_view folder);
 
 // ---- module frame ------------------------------------------------------------

@@ -201,6 +201,11 @@ TypeHandle TypeOf(std::int32_t row) {
   return row >= 0 && static_cast<std::uint32_t>(row) < nSyms ? syms[row].type : -1;
 }
 
+std::string_view NameOf(std::int32_t row) {
+  if (row < 0 || static_cast<std::uint32_t>(row) >= nSyms) return {};
+  return {syms[row].name.s, syms[row].len};
+}
+
 bool Lookup(std::string_view name) { return Find(name) >= 0; }
 
 TypeHandle SymType(std::string_view name) {

@@ -59,6 +59,8 @@ std::int32_t Find(std::string_view name);
 std::int32_t KindOf(std::int32_t row);
 /// Type of the entry in row; -1 for a row Find did not give.
 TypeHandle TypeOf(std::int32_t row);
+/// Name of the entry in row as stored; empty for a row Find did not give.
+std::string_view NameOf(std::int32_t row);
 /// The name is in the table (newest entry first, no level test).
 bool Lookup(std::string_view name);
 TypeHandle SymType(std::string_view name);

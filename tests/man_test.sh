@@ -8,17 +8,18 @@
 #
 #   man_test.sh tolvar|brenic PAGE MESSAGE_TABLE
 #   man_test.sh tolvar-cc PAGE TOLVAR_CC
+#   man_test.sh tolvar-lsp PAGE TOLVAR_LSP
 #
 # MESSAGE_TABLE is the program that prints the compilers' message tables; the
-# page must agree with them. The page of tolvar-cc renders as cleanly and
-# names every option of the program's --help.
+# page must agree with them. The pages of tolvar-cc and tolvar-lsp render as
+# cleanly and name every option of the program's --help.
 set -euo pipefail
 . "$(dirname -- "$0")/common.sh"
 
-USAGE="tolvar|brenic|tolvar-cc PAGE MESSAGE_TABLE|TOLVAR_CC"
+USAGE="tolvar|brenic|tolvar-cc|tolvar-lsp PAGE MESSAGE_TABLE|TOLVAR_CC|TOLVAR_LSP"
 [ $# -eq 3 ] || usage
 program=$1 page=$2
-case $program in tolvar) other=brenic ;; brenic) other=tolvar ;; tolvar-cc) other= ;; *) usage ;; esac
+case $program in tolvar) other=brenic ;; brenic) other=tolvar ;; tolvar-cc | tolvar-lsp) other= ;; *) usage ;; esac
 [ -f "$page" ] || { echo "no file at '$page'" >&2; exit 2; }
 table=$(program "$3")
 for tool in groff man; do
@@ -45,6 +46,7 @@ fi
 
 sections=(NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
 [ "$program" = tolvar-cc ] && sections=(NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
+[ "$program" = tolvar-lsp ] && sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" DIAGNOSTICS EXAMPLES "SEE ALSO")
 for section in "${sections[@]}"; do
   grep -Eq "^\.SH \"?$section\"?\$" "$page" || fail "no section $section"
 done
@@ -54,10 +56,10 @@ done
 groff -man -Tascii -P-cbou "$page" 2>/dev/null | sed -e 's/^ *//' -e 's/  */ /g' >"$work/text"
 tr '\n' ' ' <"$work/text" | sed 's/  */ /g' >"$work/flat"
 
-# tolvar-cc: every option its --help names is on the page.
-if [ "$program" = tolvar-cc ]; then
+# tolvar-cc and tolvar-lsp: every option their --help names is on the page.
+if [ -z "$other" ]; then
   options=$("$table" --help | grep -o -e ' -[-a-zA-Z]*' | sort -u)
-  [ -n "$options" ] || fail "tolvar-cc --help names no option"
+  [ -n "$options" ] || fail "$program --help names no option"
   for option in $options; do
     grep -Fq -- "$option" "$work/flat" || fail "does not name the option $option"
   done

@@ -61,11 +61,12 @@ dpkg-deb -I "$deb" >/dev/null || bad "dpkg-deb -I cannot read the control file"
 [[ $(field Depends) =~ ^libc6(\ \([^\)]*\))?$ ]] || bad "Depends is '$(field Depends)', not the C library alone"
 [[ " $(field Recommends) " == *" c-compiler "* ]] || bad "Recommends is '$(field Recommends)', not a C compiler"
 
-# Files: exactly these, and nothing in usr/bin but the two compilers and tolvar-cc.
+# Files: exactly these, and nothing in usr/bin but the two compilers, tolvar-cc and tolvar-lsp.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
 {
-  printf '%s\n' usr/bin/brenic usr/bin/tolvar usr/bin/tolvar-cc usr/libexec/tolvar-kit/test \
+  printf '%s\n' usr/bin/brenic usr/bin/tolvar usr/bin/tolvar-cc usr/bin/tolvar-lsp usr/libexec/tolvar-kit/test \
     usr/share/man/man1/brenic.1.gz usr/share/man/man1/tolvar.1.gz usr/share/man/man1/tolvar-cc.1.gz \
+    usr/share/man/man1/tolvar-lsp.1.gz \
     usr/share/doc/tolvar-kit/copyright usr/share/doc/tolvar-kit/changelog.gz \
     usr/share/lintian/overrides/tolvar-kit
   for example in "$here"/../examples/*.mod; do
@@ -83,10 +84,10 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { print $6 }' >"$work/owners"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 check_installed_tree "$root/usr" .gz
-for f in tolvar brenic tolvar-cc; do
+for f in tolvar brenic tolvar-cc tolvar-lsp; do
   readelf -l "$root/usr/bin/$f" | grep -q INTERP && bad "usr/bin/$f is linked dynamically"
 done
-for page in tolvar brenic tolvar-cc; do
+for page in tolvar brenic tolvar-cc tolvar-lsp; do
   zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -Fq "\"tolvar kit $version\"" ||
     bad "the manual page $page.1 does not name the version $version in its footer"
 done

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "fileio/fileio.h"
 #include "fileio/replace.h"
+#include "fileio/text.h"
 #include "frontend/errors.h"
 #include "frontend/parser.h"
 #include "frontend/scanner.h"
@@ -112,6 +114,15 @@ void EnterOwn() {
   __sanitizer_start_switch_fiber(nullptr, stack.callerBottom, stack.callerSize);
 #endif
   // Returning resumes the caller through uc_link.
+}
+
+// "name:line", the place of a message.
+Text<NameSize + 16> At(std::string_view name, std::int32_t line) {
+  Text<NameSize + 16> at;
+  Append(at, name);
+  char digits[16] = {':'};
+  Append(at, std::string_view(digits, std::to_chars(digits + 1, digits + sizeof digits, line).ptr));
+  return at;
 }
 
 void Say(std::string_view text, bool lineEnd) {
@@ -277,8 +288,7 @@ void RunRest(void* rest) {
   } catch (const StackGuard::Exhausted& e) {
     // The outputs begun are dropped: every previous output stays as it was.
     FileIO::DiscardAll();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(source.size()), source.data(), e.line, e.what());
+    FileIO::ErrorLine(At(source, e.line).View(), e.what());
     r.status = 1;
     return;
   }
@@ -305,16 +315,13 @@ int Main(const Program& p, int argc, char** argv) {
     return Compile(p, sourceName, NameSize);
   } catch (const std::bad_alloc&) {
     FileIO::DiscardAll();
-    std::fflush(stdout);
-    std::fputs("run-time error: out of memory\n", stderr);
+    FileIO::ErrorLine("run-time error", "out of memory");
   } catch (const std::exception& e) {
     FileIO::DiscardAll();
-    std::fflush(stdout);
-    std::fprintf(stderr, "run-time error: %s\n", e.what());
+    FileIO::ErrorLine("run-time error", e.what());
   } catch (...) {
     FileIO::DiscardAll();
-    std::fflush(stdout);
-    std::fputs("run-time error: unexpected exception\n", stderr);
+    FileIO::ErrorLine("run-time error", "unexpected exception");
   }
   return 1;
 }

@@ -480,6 +480,19 @@ void Take(File f, const char* end) {
   Okay = f->error == 0;
 }
 
+void ErrorLine(std::string_view name, std::string_view reason) {
+  char line[1024];
+  std::size_t n = 0;
+  for (std::string_view piece : {name, std::string_view(": "), reason})
+    for (char c : piece)
+      if (n < sizeof line - 1) line[n++] = c;
+  line[n++] = '\n';
+  std::fflush(stdout);  // what the run said before comes first
+  // Standard error is the last place to tell anything: a line it refuses
+  // cannot be told elsewhere.
+  WriteAll(STDERR_FILENO, line, n);
+}
+
 bool SameFile(File f, std::string_view name) {
   if (!Valid(f) || f->channel == nullptr) return false;
   char path[NameSize];

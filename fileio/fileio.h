@@ -144,6 +144,11 @@ void WriteExecutionTime(File f);
 std::int32_t ORDL(std::int32_t x);
 std::int32_t INTL(std::int32_t x);
 std::int32_t INT(std::int32_t x);
+/// Writes "name: reason" as one line to standard error, after everything
+/// written to standard output so far: the one way the kit's messages reach
+/// standard error. Allocates nothing (it reports refused memory too); a text
+/// too long for a line of 1024 bytes is cut.
+void ErrorLine(std::string_view name, std::string_view reason);
 /// Ends the process at once with the halt code -1 (exit status 255); all
 /// output written so far reaches its file, except that a replacement still
 /// open (replace.h) is dropped and its file left as it was.

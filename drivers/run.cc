@@ -125,7 +125,7 @@ Text<NameSize + 16> At(std::string_view name, std::int32_t line) {
   return at;
 }
 
-void Say(std::string_view text, bool lineEnd) {
+void Print(std::string_view text, bool lineEnd) {
   FileIO::WriteString(FileIO::StdOut, text);
   if (lineEnd) FileIO::WriteLn(FileIO::StdOut);
 }
@@ -226,13 +226,13 @@ namespace {
 // printed and the verdict. It runs on the parse's own stack as a whole,
 // whose margin holds the listing's line buffers too, so that the program's
 // own stack need hold only the start of the run.
-struct Rest {
+struct Compilation {
   const Program* p;
   std::string_view source;
   int status;
 };
 
-void RunRest(void* rest);
+void RunCompilation(void* run);
 
 }  // namespace
 
@@ -242,32 +242,32 @@ int Compile(const Program& p, const char* name, int nameLen) {
   std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
   std::string_view source = View(sourceName, NameSize);
   if (source.empty()) {
-    Say(Messages::NoInput, false);
+    Print(Messages::NoInput, false);
     FileIO::QuitExecution();
   }
   int error = 0;
   switch (LoadSource(source, error)) {
     case Loaded::Yes: break;
     case Loaded::NotOpened:
-      Say(Messages::NoSource, true);
+      Print(Messages::NoSource, true);
       FileIO::QuitExecution();
     case Loaded::NotRead:  // halts like a source that cannot be opened
-      Say(Messages::Unreadable, true);
+      Print(Messages::Unreadable, true);
       FileIO::ReportFailure(source, error);
       FileIO::QuitExecution();
     case Loaded::TooLarge:
-      Say(Messages::TooLarge, true);
+      Print(Messages::TooLarge, true);
       FileIO::QuitExecution();
   }
-  Rest rest{&p, source, 1};
-  OnParseStack(RunRest, &rest);
-  return rest.status;
+  Compilation run{&p, source, 1};
+  OnParseStack(RunCompilation, &run);
+  return run.status;
 }
 
 namespace {
 
-void RunRest(void* rest) {
-  Rest& r = *static_cast<Rest*>(rest);
+void RunCompilation(void* run) {
+  Compilation& r = *static_cast<Compilation*>(run);
   const Program& p = *r.p;
   std::string_view source = r.source;
   char listName[NameSize];
@@ -278,10 +278,10 @@ void RunRest(void* rest) {
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
   if (!isSource) FileIO::OpenReplacement(Errors::lst, list);
   if (isSource || !FileIO::Okay) {
-    Say(Messages::NoListing, true);
+    Print(Messages::NoListing, true);
     Errors::lst = FileIO::StdOut;
   }
-  Say(Messages::Parsing, true);
+  Print(Messages::Parsing, true);
   SymTab::Init();
   try {
     p.parse();
@@ -295,7 +295,7 @@ void RunRest(void* rest) {
   SymTab::PrintTable();
   Errors::PrintListing();
   if (Errors::lst != FileIO::StdOut) FileIO::Close(Errors::lst);
-  Say(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
+  Print(Errors::Count() == 0 ? Messages::Correct : Messages::Incorrect, false);
   // Standard output that could not be written fails the run.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     int e = FileIO::Failure(FileIO::StdOut);

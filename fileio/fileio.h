@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -149,6 +150,21 @@ std::int32_t INT(std::int32_t x);
 /// standard error. Allocates nothing (it reports refused memory too); a text
 /// too long for a line of 1024 bytes is cut.
 void ErrorLine(std::string_view name, std::string_view reason);
+/// Makes room for one more element behind the n held in the array a of cap
+/// elements (nullptr and 0 at first): doubles it, from 16. Throws
+/// std::bad_alloc when memory is refused or the count would wrap, which ends
+/// the run.
+template <typename T>
+void Grow(T*& a, std::uint32_t n, std::uint32_t& cap) {
+  if (n < cap) return;
+  std::uint32_t newCap = cap == 0 ? 16 : cap * 2;
+  if (newCap <= cap) throw std::bad_alloc();
+  T* b = new T[newCap];
+  for (std::uint32_t i = 0; i < n; ++i) b[i] = a[i];
+  delete[] a;
+  a = b;
+  cap = newCap;
+}
 /// Ends the process at once with the halt code -1 (exit status 255); all
 /// output written so far reaches its file, except that a replacement still
 /// open (replace.h) is dropped and its file left as it was.

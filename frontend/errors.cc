@@ -138,9 +138,9 @@ class Lines {
 // each line is its number right-aligned in five positions (wider when it has
 // more digits), two blanks, its text and a line end. The number is kept as
 // decimal digits, counted up in place in front of the two blanks.
-class Numbered {
+class ListedLines {
  public:
-  explicit Numbered(FileIO::File f) : dest(f) {
+  explicit ListedLines(FileIO::File f) : dest(f) {
     std::memset(prefix, ' ', sizeof prefix);
   }
   // Adds the next line; the first call numbers it 1.
@@ -241,7 +241,7 @@ void ListLines(FileIO::File f, std::span<const ErrRec> marks, Pass& p) {
   Line text;
   bool eof = false;
   Lines lines;
-  Numbered out(f);
+  ListedLines out(f);
   lines.Next(text, eof);
   while (!eof) {
     out.Add(lines.View(text));

@@ -14,9 +14,7 @@
 
 namespace Scanner {
 
-constexpr std::int32_t BlockSize = 16384;
-constexpr std::int32_t MaxBlocks = 32;
-constexpr std::int32_t MaxSource = BlockSize * MaxBlocks;
+constexpr std::int32_t MaxSource = 512 << 10;  ///< the most bytes of source loaded
 
 /// Where a token stands: its first byte, its length, and the line and column
 /// of its first byte.

@@ -212,11 +212,13 @@ TEST(Scanner, CharAtReadsNulBeyondTheEndAndForByte26) {
   EXPECT_EQ(Scanner::CharAt(100000), '\0');
 }
 
+constexpr std::int32_t SixteenKiB = 16384;
+
 TEST(Scanner, SourceOfOneFullBlock) {
   // "MODULE M;" + a comment padding the source to 16384 bytes + "END M."
   std::string src = "MODULE M; (*";
   std::string tail = "*) END M.";
-  src.append(static_cast<std::size_t>(Scanner::BlockSize) - src.size() - tail.size(), 'x');
+  src.append(static_cast<std::size_t>(SixteenKiB) - src.size() - tail.size(), 'x');
   src += tail;
   ASSERT_EQ(src.size(), 16384u);
   Source s(src);
@@ -234,7 +236,7 @@ TEST(Scanner, SourceOfOneFullBlock) {
 }
 
 TEST(Scanner, SourceOneByteIntoTheSecondBlock) {
-  std::string src(static_cast<std::size_t>(Scanner::BlockSize), ' ');
+  std::string src(static_cast<std::size_t>(SixteenKiB), ' ');
   src += 'z';
   Source s(src);
   ASSERT_TRUE(s.Opened());

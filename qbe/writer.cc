@@ -82,20 +82,6 @@ Operand* loopSt = nullptr;
 std::uint32_t loopTop = 0;
 std::uint32_t loopCap = 0;
 
-/// Makes room for one more element; throws std::bad_alloc when memory is
-/// refused, which ends the run: a push dropped would change the program.
-template <typename T>
-void Room(T*& a, std::uint32_t n, std::uint32_t& cap) {
-  if (n < cap) return;
-  std::uint32_t newCap = cap == 0 ? 16 : cap * 2;
-  if (newCap <= cap) throw std::bad_alloc();
-  T* b = new T[newCap];
-  for (std::uint32_t i = 0; i < n; ++i) b[i] = a[i];
-  delete[] a;
-  a = b;
-  cap = newCap;
-}
-
 template <typename T>
 void Release(T*& a, std::uint32_t& n, std::uint32_t& cap) {
   delete[] a;
@@ -620,7 +606,7 @@ void Jnz(const Operand& c, const Operand& l1, const Operand& l2) {
 }
 
 void PushLoop(std::string_view l) {
-  Room(loopSt, loopTop, loopCap);
+  FileIO::Grow(loopSt, loopTop, loopCap);  // a push dropped would change the program
   Assign(l, loopSt[loopTop]);
   ++loopTop;
 }
@@ -651,7 +637,7 @@ void DeclConst(std::string_view name, std::string_view value, std::int32_t t) {
   }
   DataLine(name, true, "0");
   if (IsZeroReal(value)) return;
-  Room(pool, nR, poolCap);
+  FileIO::Grow(pool, nR, poolCap);
   Assign(name, pool[nR].name);
   Assign(value, pool[nR].val);
   ++nR;

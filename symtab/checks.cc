@@ -8,7 +8,7 @@ namespace SymTab {
 
 namespace {
 
-using Internal::Resolve;
+using detail::Resolve;
 
 bool BothClass(TypeHandle a, TypeHandle b, std::int32_t cls) { return ClassOf(a) == cls && ClassOf(b) == cls; }
 
@@ -22,9 +22,9 @@ bool SetBasesFit(TypeHandle x, TypeHandle y) {
 /// Both handles resolve to sets; their bases then go to x and y.
 bool BothSets(TypeHandle a, TypeHandle b, TypeHandle& x, TypeHandle& y) {
   TypeHandle ra = Resolve(a), rb = Resolve(b);
-  if (!Internal::IsForm(ra, SetForm) || !Internal::IsForm(rb, SetForm)) return false;
-  x = Internal::RefOf(ra);
-  y = Internal::RefOf(rb);
+  if (!detail::IsForm(ra, SetForm) || !detail::IsForm(rb, SetForm)) return false;
+  x = detail::RefOf(ra);
+  y = detail::RefOf(rb);
   return true;
 }
 
@@ -55,11 +55,11 @@ bool ArithCheck(TypeHandle a, TypeHandle b, bool intOnly, TypeHandle& result) {
   if (a == -1 || b == -1) return true;
   std::int32_t ca = ClassOf(a), cb = ClassOf(b);
   if (ca == IntClass && cb == IntClass) {
-    result = Internal::dInt;
+    result = detail::dInt;
     return true;
   }
   if (!intOnly && ca == RealClass && cb == RealClass) {
-    result = Internal::dReal;
+    result = detail::dReal;
     return true;
   }
   return false;
@@ -69,11 +69,11 @@ bool UnaryCheck(TypeHandle a, TypeHandle& result) {
   result = -1;
   if (a == -1) return true;
   if (IsIntFamily(a)) {
-    result = Internal::dInt;
+    result = detail::dInt;
     return true;
   }
   if (ClassOf(a) == RealClass) {
-    result = Internal::dReal;
+    result = detail::dReal;
     return true;
   }
   return false;
@@ -102,8 +102,8 @@ bool EqCheck(TypeHandle a, TypeHandle b) {
 bool InCheck(TypeHandle elem, TypeHandle set) {
   if (elem == -1 || set == -1) return true;
   TypeHandle rs = Resolve(set);
-  if (!Internal::IsForm(rs, SetForm)) return false;
-  return SetBasesFit(elem, Internal::RefOf(rs));  // the element fits the base as two set bases do
+  if (!detail::IsForm(rs, SetForm)) return false;
+  return SetBasesFit(elem, detail::RefOf(rs));  // the element fits the base as two set bases do
 }
 
 bool SetElemCheck(TypeHandle a, TypeHandle b) {
@@ -113,7 +113,7 @@ bool SetElemCheck(TypeHandle a, TypeHandle b) {
 
 TypeHandle SetFor(TypeHandle t) {
   TypeHandle base = Resolve(t);
-  return NewSet(base == -1 ? Internal::dInt : base);
+  return NewSet(base == -1 ? detail::dInt : base);
 }
 
 std::uint32_t StrLen(std::span<const char> s) {

@@ -73,19 +73,6 @@ std::int32_t FindKey(const Keyed& key) {
   return -1;
 }
 
-/// Makes room for one more mark; throws std::bad_alloc when memory is refused,
-/// which ends the run.
-void MarkRoom() {
-  if (mtop < mcap) return;
-  std::uint32_t cap = mcap == 0 ? 16 : mcap * 2;
-  if (cap <= mcap) throw std::bad_alloc();
-  std::uint32_t* grown = new std::uint32_t[cap];
-  for (std::uint32_t i = 0; i < mtop; ++i) grown[i] = marks[i];
-  delete[] marks;
-  marks = grown;
-  mcap = cap;
-}
-
 // Forgets the rows from nSyms down to row, newest first, and their index links.
 void CutBack(std::uint32_t row) {
   while (nSyms > row) {
@@ -138,7 +125,7 @@ struct Predef {
   TypeHandle type;
 };
 
-using Internal::dBool, Internal::dCard, Internal::dChar, Internal::dInt, Internal::dReal;
+using detail::dBool, detail::dCard, detail::dChar, detail::dInt, detail::dReal;
 
 constexpr Predef predefs[] = {
     {"INTEGER", PredefSym, dInt},  {"CARDINAL", PredefSym, dCard}, {"SHORTINT", PredefSym, dInt},
@@ -149,7 +136,7 @@ constexpr Predef predefs[] = {
 
 }  // namespace
 
-std::string_view Internal::Key(std::string_view name) {
+std::string_view detail::Key(std::string_view name) {
   name = CutAtNul(name);
   constexpr std::size_t maxLen = sizeof(Ident{}.s) - 1;
   return name.size() > maxLen ? name.substr(0, maxLen) : name;
@@ -161,7 +148,7 @@ void Init() {
   curLev = 0;
   mtop = 0;
   nPend = 0;
-  Internal::ResetTypes();
+  detail::ResetTypes();
   for (const Predef& p : predefs) {
     if (Enter(p.name, p.kind)) SetSymType(p.name, p.type);
   }
@@ -226,7 +213,7 @@ std::int32_t SymKind(std::string_view name) {
 bool Equal(std::string_view a, std::string_view b) { return CutAtNul(a) == CutAtNul(b); }
 
 void PushScope() {
-  MarkRoom();
+  FileIO::Grow(marks, mtop, mcap);
   marks[mtop++] = nSyms;
   ++curLev;
 }
@@ -278,7 +265,7 @@ bool OneLetterApart(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool Similar(std::string_view name, Ident& out) {
-  std::string_view key = Internal::Key(name);
+  std::string_view key = detail::Key(name);
   Assign("", out);
   for (int pass = 0; pass < 2; ++pass) {
     for (std::uint32_t r = 0; r < nSyms; ++r) {

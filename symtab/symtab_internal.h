@@ -9,7 +9,7 @@
 
 #include "symtab/symtab.h"
 
-namespace SymTab::Internal {
+namespace SymTab::detail {
 
 // Handles of the predefined descriptors, made in this order by ResetTypes.
 constexpr TypeHandle dInt = 0, dCard = 1, dReal = 2, dChar = 3, dBool = 4;
@@ -26,4 +26,4 @@ bool IsForm(TypeHandle t, std::int32_t form);
 /// The reference of an existing descriptor, -1 for any other handle.
 TypeHandle RefOf(TypeHandle t);
 
-}  // namespace SymTab::Internal
+}  // namespace SymTab::detail

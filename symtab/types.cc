@@ -38,7 +38,7 @@ TypeHandle Make(std::int32_t form, TypeHandle ref) {
 
 /// Row of the field of record r (not resolved) with this key, -1 when none.
 std::int32_t FindField(TypeHandle r, std::string_view key) {
-  if (!Internal::IsForm(r, RecordForm)) return -1;
+  if (!detail::IsForm(r, RecordForm)) return -1;
   for (std::int32_t f = tref[r]; f >= 0; f = fields[f].next) {
     if (fields[f].name.View() == key) return f;
   }
@@ -47,7 +47,7 @@ std::int32_t FindField(TypeHandle r, std::string_view key) {
 
 }  // namespace
 
-void Internal::ResetTypes() {
+void detail::ResetTypes() {
   nTypes = 0;
   nFields = 0;
   nPendF = 0;
@@ -58,14 +58,14 @@ void Internal::ResetTypes() {
   Make(BoolForm, -1);  // dBool
 }
 
-TypeHandle Internal::Resolve(TypeHandle t) {
+TypeHandle detail::Resolve(TypeHandle t) {
   for (int i = 0; i < MaxAliasSteps && IsForm(t, AliasForm); ++i) t = tref[t];
   return Exists(t) ? t : -1;
 }
 
-bool Internal::IsForm(TypeHandle t, std::int32_t form) { return Exists(t) && tform[t] == form; }
+bool detail::IsForm(TypeHandle t, std::int32_t form) { return Exists(t) && tform[t] == form; }
 
-TypeHandle Internal::RefOf(TypeHandle t) { return Exists(t) ? tref[t] : -1; }
+TypeHandle detail::RefOf(TypeHandle t) { return Exists(t) ? tref[t] : -1; }
 
 TypeHandle NewAlias() { return Make(AliasForm, -1); }
 TypeHandle NewSub(TypeHandle base) { return Make(SubrangeForm, base); }
@@ -77,13 +77,13 @@ TypeHandle NewPtr(TypeHandle target) { return Make(PointerForm, target); }
 TypeHandle NewStr() { return Make(StringForm, -1); }
 
 void SetTarget(TypeHandle alias, TypeHandle target) {
-  if (Internal::IsForm(alias, AliasForm)) tref[alias] = target;
+  if (detail::IsForm(alias, AliasForm)) tref[alias] = target;
 }
 
-TypeHandle IntType() { return Internal::dInt; }
-TypeHandle RealType() { return Internal::dReal; }
-TypeHandle CharType() { return Internal::dChar; }
-TypeHandle BoolType() { return Internal::dBool; }
+TypeHandle IntType() { return detail::dInt; }
+TypeHandle RealType() { return detail::dReal; }
+TypeHandle CharType() { return detail::dChar; }
+TypeHandle BoolType() { return detail::dBool; }
 
 namespace {
 
@@ -119,10 +119,10 @@ std::int32_t ClassOf(TypeHandle t) {
   if (Exists(t)) {
     if (std::int8_t c = formClass[static_cast<std::size_t>(tform[t])]; c != Linked) return c;
   }
-  t = Internal::Resolve(t);
+  t = detail::Resolve(t);
   for (int hops = 0; t >= 0 && tform[t] == SubrangeForm; ++hops) {
     if (hops == MaxSubrangeSteps) return NoClass;
-    t = Internal::Resolve(tref[t]);
+    t = detail::Resolve(tref[t]);
   }
   if (t < 0 || tform[t] == AliasForm) return NoClass;
   return formClass[static_cast<std::size_t>(tform[t])];
@@ -134,8 +134,8 @@ bool IsIntFamily(TypeHandle t) { return ClassOf(t) == IntClass; }
 // to keep fields: the name is accepted and nothing is stored, so the full
 // table causes no error of its own.
 bool FieldPending(TypeHandle r, std::string_view name) {
-  if (!Internal::IsForm(r, RecordForm)) return true;
-  std::string_view key = Internal::Key(name);
+  if (!detail::IsForm(r, RecordForm)) return true;
+  std::string_view key = detail::Key(name);
   if (FindField(r, key) >= 0 || nFields == MaxFields) return false;
   Field& f = fields[nFields];
   Assign(key, f.name);
@@ -161,8 +161,8 @@ void FixPendingF(TypeHandle r, TypeHandle t) {
 }
 
 bool PushRecord(TypeHandle t) {
-  t = Internal::Resolve(t);
-  if (!Internal::IsForm(t, RecordForm)) return false;
+  t = detail::Resolve(t);
+  if (!detail::IsForm(t, RecordForm)) return false;
   PushScope();
   for (std::int32_t f = tref[t]; f >= 0; f = fields[f].next) {
     if (Enter(fields[f].name.View(), FieldSym)) SetSymType(fields[f].name.View(), fields[f].type);
@@ -171,22 +171,22 @@ bool PushRecord(TypeHandle t) {
 }
 
 bool FieldExists(TypeHandle t, std::string_view name) {
-  return FindField(Internal::Resolve(t), Internal::Key(name)) >= 0;
+  return FindField(detail::Resolve(t), detail::Key(name)) >= 0;
 }
 
 TypeHandle FieldType(TypeHandle t, std::string_view name) {
-  std::int32_t f = FindField(Internal::Resolve(t), Internal::Key(name));
+  std::int32_t f = FindField(detail::Resolve(t), detail::Key(name));
   return f < 0 ? -1 : fields[f].type;
 }
 
 TypeHandle ArrayElem(TypeHandle t) {
-  t = Internal::Resolve(t);
-  return Internal::IsForm(t, ArrayForm) ? tref[t] : -1;
+  t = detail::Resolve(t);
+  return detail::IsForm(t, ArrayForm) ? tref[t] : -1;
 }
 
 TypeHandle PtrBase(TypeHandle t) {
-  t = Internal::Resolve(t);
-  return Internal::IsForm(t, PointerForm) ? tref[t] : -1;
+  t = detail::Resolve(t);
+  return detail::IsForm(t, PointerForm) ? tref[t] : -1;
 }
 
 std::uint32_t TypeCount() { return nTypes; }

@@ -27,12 +27,13 @@ struct Diagnostic {
 };
 
 /// The parse of the loaded source as tolvar-cc runs it: a fresh error store
-/// and symbol table, tolvar's translation with its IL into the IL writer's
-/// folder (none when that is empty), the module's text handed to text.
-void Check(Parser::SourceText& text);
+/// and symbol table, the translation of the whole language with its IL into
+/// the IL writer's folder (none when that is empty), the module's text handed
+/// to text; source names the module in the program's run-time messages.
+void Check(Parser::SourceText& text, std::string_view source = {});
 /// Every error stored by the parse of the loaded source, in the order of
 /// marking, each with the culprit named where the source tells it and a note
-/// where a missing ";" is the likely cause. Reads the symbol table as the
+/// where a missing ";" is the likely cause, then the warnings. Reads the symbol table as the
 /// parse left it and scans the loaded source again, so it runs after the parse.
 std::vector<Diagnostic> Diagnose();
 /// Writes Diagnose()'s messages to standard error, each as
@@ -40,6 +41,10 @@ std::vector<Diagnostic> Diagnose();
 /// "N errors generated." At most maxErrors errors are printed (0: all), then
 /// one line with the number of the others.
 void ReportErrors(std::string_view file, std::int32_t maxErrors);
+
+/// Writes the warnings of the parse of the loaded source to standard error,
+/// each as "file:LINE:COL: warning: MESSAGE" with its source line and a caret.
+void ReportWarnings(std::string_view file);
 
 /// The program: options, the compilation and the tools. Returns the status.
 int Main(int argc, char** argv);

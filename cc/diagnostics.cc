@@ -426,6 +426,7 @@ std::vector<Diagnostic> Diagnose() {
     std::string message(Errors::Message(nr, true));
     if (message.empty()) message = "Error: " + std::to_string(nr);
     if (IsNameError(nr) && Code(tok) == Tok::ident) message += " " + Quoted(Spelling(tok));
+    if (std::string detail = Qbe::Detail(nr, line, col); !detail.empty()) message += ": " + detail;
     if (nr == ScalarSubset && tok >= 0) {
       std::string what;
       bool again = false;
@@ -450,6 +451,10 @@ std::vector<Diagnostic> Diagnose() {
       out.push_back({prev.line, prev.pos + prev.len, 0, "note", "a ';' is probably missing at the end of this line"});
     }
   }
+  for (const Qbe::Note& w : Qbe::Warnings()) {
+    long tok = TokenAt(w.line, w.col);
+    out.push_back({w.line, PositionOf(tok, w.line, w.col), tok >= 0 ? toks[tok].at.len : 0, "warning", OneLine(w.text)});
+  }
   return out;
 }
 
@@ -473,10 +478,16 @@ void ReportErrors(std::string_view file, std::int32_t maxErrors) {
   std::fputs((errors(count, "") + " generated.\n").c_str(), stderr);
 }
 
-void Check(Parser::SourceText& text) {
+void Check(Parser::SourceText& text, std::string_view source) {
   Errors::Init(true);
   SymTab::Init();
-  Qbe::Parse(text);
+  Qbe::ParseWhole(source, text);
+}
+
+void ReportWarnings(std::string_view file) {
+  if (Qbe::Warnings().empty()) return;
+  for (const Diagnostic& d : Diagnose())
+    if (d.kind == "warning") Say(file, d);
 }
 
 }  // namespace Cc

@@ -444,9 +444,9 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 // ---- the compilation ---------------------------------------------------------------
 
-void ParseWork(void*) {
+void ParseWork(void* source) {
   Parser::SourceText noText;  // the program needs no text of the module
-  Check(noText);
+  Check(noText, *static_cast<const std::string*>(source));
 }
 
 // Loads the source and parses it with the IL written into the private folder.
@@ -474,7 +474,7 @@ int Compile(const Options& o) {
   }
   Qbe::Writer::SetFolder(folder);
   try {
-    Driver::OnParseStack(ParseWork, nullptr);
+    Driver::OnParseStack(ParseWork, const_cast<std::string*>(&source));
   } catch (const StackGuard::Exhausted& e) {
     FileIO::DiscardAll();
     Say(source + ":" + std::to_string(e.line) + ": error: " + e.what());
@@ -507,6 +507,7 @@ int Compile(const Options& o) {
     ReportErrors(source, o.maxErrors);
     return 1;
   }
+  ReportWarnings(source);
   return FileIO::Failures() > 0 ? 1 : 0;
 }
 

@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool withQbe = std::strcmp(argv[1], "tolvar") == 0;
-  for (int nr = 0; nr < MaxNumber; ++nr) {
+  // Beyond 230 the errors are tolvar-cc's alone: its manual page lists them.
+  int last = withQbe ? int{Err::notInScalarSubset} : MaxNumber - 1;
+  for (int nr = 0; nr <= last; ++nr) {
     std::string_view m = Errors::Message(nr, withQbe);
     if (!m.empty()) std::printf("%d %.*s\n", nr, static_cast<int>(m.size()), m.data());
   }

@@ -28,6 +28,10 @@ using Value = SizedText<64>;
 /// nest as the statements do.
 struct FlowState;
 
+/// Where a designator stands: in an expression, as an assignment's target,
+/// or as the record of a WITH.
+enum class DesignUse : std::uint8_t { Value, Target, With };
+
 /// The fixed pieces of the regenerated text, one per point where the grammar
 /// consumes a keyword, operator or delimiter: the rows of KIT_PIECES.
 enum class Piece : std::uint8_t {
@@ -104,6 +108,16 @@ class Translation {
   virtual void BoundsBegin() {}
   /// After the "]" of a subrange type.
   virtual void BoundsEnd() {}
+  /// The subrange type t has been made from the bound values lo and hi.
+  virtual int SubrangeMade(TypeHandle /*t*/, const Value& /*lo*/, const Value& /*hi*/) { return 0; }
+  /// One index type of the array type being read, in order.
+  virtual void ArrayIndex(TypeHandle /*index*/) {}
+  /// The array type t has been made over the last `indexes` index types given.
+  virtual int ArrayMade(TypeHandle /*t*/, int /*indexes*/) { return 0; }
+  /// A field name has been added to the record type r.
+  virtual void FieldNamed(TypeHandle /*r*/, std::string_view /*name*/) {}
+  /// The set type t has been made.
+  virtual int SetMade(TypeHandle /*t*/) { return 0; }
 
   // ---- expressions: x is the value being built, y a right operand ----
   /// A literal of token kind sym (number, real, string), its whole spelling
@@ -111,6 +125,10 @@ class Translation {
   virtual int Literal(int /*sym*/, std::string_view /*spelling*/, TypeHandle /*t*/, Value& /*x*/) { return 0; }
   /// A factor is missing (its syntax error is raised); sets x.
   virtual void NoValue(Value& /*x*/) {}
+  /// After the "{" of a set literal, before its elements.
+  virtual void SetOpen() {}
+  /// One element of the open set literal: lo of type t, or the range lo..hi.
+  virtual int SetElem(TypeHandle /*t*/, const Value& /*lo*/, bool /*range*/, const Value& /*hi*/) { return 0; }
   /// After a set literal "{...}"; sets x.
   virtual int SetLiteral(Value& /*x*/) { return 0; }
   /// NOT or "~" applied to in; result is BOOLEAN, or -1 after an error; sets x.
@@ -137,12 +155,31 @@ class Translation {
   /// After a selector ("." field, "[" first index, "^"); ok tells whether its
   /// step succeeded; may rewrite x.
   virtual int Selector(bool /*ok*/, Value& /*x*/) { return 0; }
+  /// Before Selector, after a successful "." step from the record type r.
+  virtual int FieldSelect(TypeHandle /*r*/, std::string_view /*field*/, Value& /*x*/) { return 0; }
+  /// After the k-th index i (of type index) of a bracket whose step from the
+  /// array type a succeeded; the first one before Selector.
+  virtual int IndexSelect(TypeHandle /*a*/, int /*k*/, TypeHandle /*index*/, const Value& /*i*/, Value& /*x*/) {
+    return 0;
+  }
+  /// After the "]" of that bracket, which held count indexes.
+  virtual int IndexesEnd(TypeHandle /*a*/, int /*count*/, Value& /*x*/) { return 0; }
+  /// Before Selector, after a successful "^" step.
+  virtual int Deref(Value& /*x*/) { return 0; }
+  /// A designator of type t, with all its selectors, is complete where it
+  /// stands (use); may rewrite x.
+  virtual void DesignEnd(DesignUse /*use*/, TypeHandle /*t*/, Value& /*x*/) {}
 
   // ---- statements ----
   /// After an assignment's checks: the target's first name, whether it has
   /// selectors, its kind, the target and source types and the source value.
   virtual int Assignment(std::string_view /*name*/, bool /*selector*/, std::int32_t /*kind*/, TypeHandle /*target*/,
                          TypeHandle /*source*/, const Value& /*value*/) {
+    return 0;
+  }
+  /// After Assignment: the target designator's value x, as DesignEnd left it,
+  /// receives the value v of type s.
+  virtual int Store(const Value& /*x*/, TypeHandle /*target*/, TypeHandle /*source*/, const Value& /*v*/) {
     return 0;
   }
   /// IF: after the first condition; opens the state that IfEnd ends.

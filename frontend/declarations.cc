@@ -177,15 +177,16 @@ void Subrange(TypeHandle& t) {
   Pass(Piece::LBrack);
   tr->BoundsBegin();
   TypeHandle lo, hi;
-  Value x;
+  Value x, y;
   ConstExpr(lo, x);
   CheckOrdinal(lo);
   Take(Tok::upto, Piece::Range);
-  ConstExpr(hi, x);
+  ConstExpr(hi, y);
   CheckOrdinal(hi);
   Take(Tok::rbrack, Piece::RBrack);
   tr->BoundsEnd();
   t = SymTab::NewSub(lo);
+  if (int e = tr->SubrangeMade(t, x, y)) SemError(e);
 }
 
 // Enum = "(" ident { "," ident } ")" .
@@ -227,15 +228,20 @@ void ArrayType(TypeHandle& t) {
   TypeHandle index;
   SimpleType(index);
   CheckOrdinal(index);
+  tr->ArrayIndex(index);
+  int indexes = 1;
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     SimpleType(index);
     CheckOrdinal(index);
+    tr->ArrayIndex(index);
+    ++indexes;
   }
   Take(Tok::of, Piece::ArrayOf);
   TypeHandle elem;
   Type(elem);
   t = SymTab::NewArray(elem);
+  if (int e = tr->ArrayMade(t, indexes)) SemError(e);
 }
 
 // FieldIdents = ident { "," ident } .
@@ -244,7 +250,10 @@ void FieldIdents(TypeHandle r) {
   for (;;) {
     GetIdent(name);
     sink->Declares(SymTab::FieldSym, r);
-    if (!SymTab::FieldPending(r, name.View())) SemError(Err::duplicateIdentifier);
+    if (SymTab::FieldPending(r, name.View()))
+      tr->FieldNamed(r, name.View());
+    else
+      SemError(Err::duplicateIdentifier);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -282,6 +291,7 @@ void SetType(TypeHandle& t) {
   SimpleType(base);
   CheckOrdinal(base);
   t = SymTab::NewSet(base);
+  if (int e = tr->SetMade(t)) SemError(e);
 }
 
 // PointerType = "POINTER" "TO" Type .

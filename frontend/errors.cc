@@ -275,7 +275,7 @@ void PrintCount(FileIO::File f, std::int32_t count) {
 
 std::string_view Message(std::int32_t nr, bool withQbe) {
   if (nr >= 0 && nr < Tok::Count) return Tok::message[nr];
-  if (nr == Err::notInScalarSubset && !withQbe) return {};
+  if (nr >= Err::notInScalarSubset && !withQbe) return {};
   for (const NumberedMessage& m : numbered)
     if (m.nr == nr) return m.text;
   return {};

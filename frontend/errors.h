@@ -21,7 +21,8 @@
 // The errors beyond "<token> expected", written once: each row gives an
 // error's name, its number and its message. 67 to 74 name an invalid
 // construct, 200 and up a semantic error; 230 is tolvar's alone (its scalar
-// subset), and brenic's message table has no entry for it.
+// subset), 231 and up tolvar-cc's (what its whole-language translation cannot
+// mean), and brenic's message table has no entry for them.
 // X(name, number, message), one row per error in the order of the numbers.
 #define KIT_ERRORS(X)                                                          \
   X(invalidMulOp, 67, "invalid MulOp")                                         \
@@ -50,7 +51,21 @@
   X(setOperandMismatch, 222, "set operand mismatch")                           \
   X(cyclicalType, 223, "cyclical type definition")                             \
   X(ordinalTypeRequired, 224, "ordinal type required")                         \
-  X(notInScalarSubset, 230, "qbe backend: construct not supported in scalar subset")
+  X(notInScalarSubset, 230, "qbe backend: construct not supported in scalar subset") \
+  X(indexOutOfRange, 231, "constant index outside the index range")             \
+  X(stringTooLong, 232, "string longer than the array")                        \
+  X(elementOutOfRange, 233, "constant outside the base range of the set")      \
+  X(tooFewIndexes, 234, "fewer indexes than the array has index types")       \
+  X(setTooLarge, 235, "set base range too large")                              \
+  X(exitOutsideLoop, 236, "EXIT outside LOOP")                                 \
+  X(importedNameUsed, 237, "imported name used in a statement")               \
+  X(notConstant, 238, "value not known at compile time")                       \
+  X(tooManyIndexes, 239, "more indexes than the array has index types")       \
+  X(typeTooLarge, 240, "type too large")                                       \
+  X(mainClash, 241, "the name 'main' is the program's entry")                  \
+  X(notCharArray, 242, "string assigned to an array that is not one ARRAY OF CHAR") \
+  X(emptyRange, 243, "empty range")                                            \
+  X(notTranslated, 244, "construct not translated")
 
 /// The error numbers by name. An error number below Tok::Count is a token's
 /// code: that token was expected there.

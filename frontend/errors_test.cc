@@ -43,7 +43,7 @@ TEST(Errors, MarksAreCountedUntilInit) {
 }
 
 // The message table: the token messages by code, the numbered ones, and 230
-// only in tolvar's table.
+// and up only in tolvar's table.
 TEST(Errors, MessageTable) {
   EXPECT_EQ(Errors::Message(T::eof, false), "EOF expected");
   EXPECT_EQ(Errors::Message(T::becomes, false), "':=' expected");
@@ -54,7 +54,9 @@ TEST(Errors, MessageTable) {
   EXPECT_EQ(Errors::Message(Err::incompatibleAssignment, false), "incompatible assignment");
   EXPECT_EQ(Errors::Message(230, true), "qbe backend: construct not supported in scalar subset");
   EXPECT_EQ(Errors::Message(230, false), "");
-  for (int nr : {-1, 75, 199, 203, 225, 231}) {
+  EXPECT_EQ(Errors::Message(Err::indexOutOfRange, true), "constant index outside the index range");
+  EXPECT_EQ(Errors::Message(Err::indexOutOfRange, false), "");
+  for (int nr : {-1, 75, 199, 203, 225, 245}) {
     SCOPED_TRACE(nr);
     EXPECT_EQ(Errors::Message(nr, true), "");
   }

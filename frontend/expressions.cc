@@ -124,19 +124,22 @@ void Term(TypeHandle& t, Value& x) {
 
 // Elem = Expr [ ".." Expr ] .
 void Elem(TypeHandle& lo) {
-  Value x;
+  Value x, y;
   Expr(lo, x);
-  if (sym == Tok::upto) {
+  bool range = sym == Tok::upto;
+  if (range) {
     Pass(Piece::Range);
     TypeHandle hi;
-    Expr(hi, x);
+    Expr(hi, y);
     if (!SymTab::SetElemCheck(lo, hi)) SemError(Err::setOperandMismatch);
   }
+  if (int e = tr->SetElem(lo, x, range, y)) SemError(e);
 }
 
 // SetLit = "{" [ Elem { "," Elem } ] "}" .
 void SetLit(TypeHandle& t) {
   Take(Tok::lbrace, Piece::LBrace);
+  tr->SetOpen();
   t = SymTab::SetFor(SymTab::IntType());
   if (exprStart.Has(sym)) {
     TypeHandle first;
@@ -181,6 +184,7 @@ void DesignFact(TypeHandle& t, Value& x) {
   std::string_view name;
   bool selector;
   Design(t, kind, x, name, selector);
+  tr->DesignEnd(DesignUse::Value, t, x);
 }
 
 // "(" Expr ")"
@@ -289,8 +293,10 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           SemError(Err::notRecordType);
           t = -1;
         } else if (SymTab::FieldExists(t, field.View())) {
+          TypeHandle r = t;
           t = SymTab::FieldType(t, field.View());
           ok = true;
+          if (int e = tr->FieldSelect(r, field.View(), x)) SemError(e);
         } else {
           SemError(Err::unknownField);
           t = -1;
@@ -302,6 +308,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
       TypeHandle i;
       Value y;
       Expr(i, y);
+      TypeHandle a = t;
       if (t != -1) {
         if (SymTab::ClassOf(t) != SymTab::ArrayClass) {
           SemError(Err::notArrayType);
@@ -309,24 +316,35 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
         } else if (i == -1 || SymTab::IsIntFamily(i)) {
           t = SymTab::ArrayElem(t);
           ok = true;
+          if (int e = tr->IndexSelect(a, 0, i, y, x)) SemError(e);
         } else {
           SemError(Err::integerIndexRequired);
           t = -1;
         }
       }
       if (int e = tr->Selector(ok, x)) SemError(e);
+      int count = 1;
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
-        if (i != -1 && !SymTab::IsIntFamily(i)) SemError(Err::integerIndexRequired);
+        if (i != -1 && !SymTab::IsIntFamily(i)) {
+          SemError(Err::integerIndexRequired);
+        } else if (ok) {
+          if (int e = tr->IndexSelect(a, count, i, y, x)) SemError(e);
+        }
+        ++count;
       }
       Take(Tok::rbrack, Piece::RBrack);
+      if (ok) {
+        if (int e = tr->IndexesEnd(a, count, x)) SemError(e);
+      }
     } else {
       Pass(Piece::Caret);
       if (t != -1) {
         if (SymTab::ClassOf(t) == SymTab::PointerClass) {
           t = SymTab::PtrBase(t);
           ok = true;
+          if (int e = tr->Deref(x)) SemError(e);
         } else {
           SemError(Err::notPointerType);
           t = -1;

@@ -27,6 +27,7 @@ void Assign() {
   std::string_view name;
   bool selector;
   Design(d, k, x, name, selector);
+  tr->DesignEnd(DesignUse::Target, d, x);
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
   Value v;
@@ -37,6 +38,7 @@ void Assign() {
     SemError(Err::incompatibleAssignment);
   }
   if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
+  if (int e = tr->Store(x, d, s, v)) SemError(e);
 }
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .
@@ -207,6 +209,7 @@ void WithStat() {
   std::string_view name;
   bool selector;
   Design(t, k, x, name, selector);
+  tr->DesignEnd(DesignUse::With, t, x);
   bool scope = false;
   if (t != -1) {
     scope = SymTab::PushRecord(t);

@@ -70,6 +70,7 @@ class Counter {
 };
 
 Counter temps, labels;
+std::string trailer;  // data definitions written after $main
 std::uint32_t noqbe = 0;
 std::uint32_t mute = 0;
 
@@ -348,6 +349,7 @@ void ResetState() {
   noqbe = 0;
   nR = 0;
   mute = 0;
+  trailer.clear();
   Recheck();
 }
 
@@ -418,6 +420,8 @@ void EndModule() {
     WL("  ret 0");
   }
   WL("}");
+  W(trailer);
+  trailer.clear();
   Flush();
   FileIO::Close(out);
   out = nullptr;
@@ -589,6 +593,19 @@ void NotQ(const Operand& a, Operand& t) {
 
 void ConvIR(const Operand& a, Operand& t) {
   Define(t, true, "swtof ", a);
+}
+
+void Raw(std::string_view text) {
+  if (Quiet()) return;
+  W("  ");
+  WL(text);
+}
+
+void DataNow(std::string_view line) { WL(line); }
+
+void DataAfter(std::string_view line) {
+  trailer += line;
+  trailer += '\n';
 }
 
 // ---- control flow ----------------------------------------------------------------

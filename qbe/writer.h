@@ -94,6 +94,14 @@ void NegQ(const Operand& a, Operand& t, bool real);
 void NotQ(const Operand& a, Operand& t);
 void ConvIR(const Operand& a, Operand& t);
 
+/// An instruction line "  " + text, dropped where instructions are (before
+/// the head of $main, while muted).
+void Raw(std::string_view text);
+/// A data definition line written at once, while the declarations are read.
+void DataNow(std::string_view line);
+/// A data definition line written after the end of $main.
+void DataAfter(std::string_view line);
+
 // ---- control flow ----------------------------------------------------------------
 
 void EmitLabel(const Operand& l);

@@ -113,6 +113,13 @@ bool FieldExists(TypeHandle t, std::string_view name);
 TypeHandle FieldType(TypeHandle t, std::string_view name);
 TypeHandle ArrayElem(TypeHandle t);
 TypeHandle PtrBase(TypeHandle t);
+/// t with its aliases followed (at most MaxAliasSteps links); -1 when that
+/// ends at no descriptor.
+TypeHandle Resolved(TypeHandle t);
+/// The form of descriptor t itself (not resolved); 0 for no descriptor.
+std::int32_t FormOf(TypeHandle t);
+/// The reference of descriptor t itself (not resolved); -1 for no descriptor.
+TypeHandle Reference(TypeHandle t);
 
 // ---- compatibility checks (a -1 argument is always accepted) ---------------
 

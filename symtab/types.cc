@@ -67,6 +67,10 @@ bool detail::IsForm(TypeHandle t, std::int32_t form) { return Exists(t) && tform
 
 TypeHandle detail::RefOf(TypeHandle t) { return Exists(t) ? tref[t] : -1; }
 
+TypeHandle Resolved(TypeHandle t) { return detail::Resolve(t); }
+std::int32_t FormOf(TypeHandle t) { return Exists(t) ? tform[t] : 0; }
+TypeHandle Reference(TypeHandle t) { return detail::RefOf(t); }
+
 TypeHandle NewAlias() { return Make(AliasForm, -1); }
 TypeHandle NewSub(TypeHandle base) { return Make(SubrangeForm, base); }
 TypeHandle NewEnum() { return Make(EnumForm, -1); }

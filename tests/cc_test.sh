@@ -144,10 +144,10 @@ want=$(printf '...%si := TRUE' "$(printf 'i := i + 1; %.0s' $(seq 400) | tail -c
 tail -n 3 err | head -n 1 | grep -qxF -- "$want" || { fail "$name: the long line's window"; tail -n 3 err; }
 [ "$(tail -n 2 err | head -n 1)" = "$(printf '%*s^' 199 '')" ] || fail "$name: the caret in the window"
 # A string that runs over a line end is quoted in the message up to it.
-printf "MODULE S;\nVAR c: CHAR;\nBEGIN\n  c := 'ab\ncd'\nEND S.\n" >s.mod
+printf "MODULE S;\nVAR c: ARRAY [0..1] OF CHAR;\nBEGIN\n  c := 'ab\ncd'\nEND S.\n" >s.mod
 run -fsyntax-only s.mod
 expect_status 1
-[ "$(head -n 1 err)" = "s.mod:4:8: error: qbe backend: construct not supported in scalar subset: string 'ab..." ] &&
+[ "$(head -n 1 err)" = "s.mod:4:8: error: string longer than the array: 'ab..." ] &&
   [ "$(sed -n 2p err)" = "  c := 'ab" ] || { fail "$name: a message spans lines"; cat err; }
 rm s.mod
 for bad in -fmax-errors= -fmax-errors=x -fmax-errors=-1 -fmax-errors=10000000000; do
@@ -157,12 +157,12 @@ for bad in -fmax-errors= -fmax-errors=x -fmax-errors=-1 -fmax-errors=10000000000
 done
 nothing_left m.mod
 
-name=listing   # --listing writes tolvar's listing, errors and all
+name=listing   # --listing writes the listing of tolvar-cc's own errors
 case_dir "$name"
 cp "$root/examples/errors/bad.mod" .
 run --listing -fsyntax-only bad.mod
 expect_status 1
-diff -u "$root/examples/errors/bad.LST" bad.LST || fail "$name: the listing differs from tolvar's"
+diff -u "$root/tests/cc/bad.LST" bad.LST || fail "$name: the listing differs"
 nothing_left bad.mod bad.LST
 
 # An output name that is the source or a link to it: refused, source kept.
@@ -285,7 +285,7 @@ ln -s gcd.mod "$long/link"
 run --listing -fsyntax-only "$long/bad.mod"
 expect_status 1
 sed "s|^bad.mod:|$long/bad.mod:|" "$root/tests/cc/bad.err" | diff -u - err || fail "$name: the errors differ"
-cmp -s "$root/examples/errors/bad.LST" "$long/bad.LST" || fail "$name: the listing differs from tolvar's"
+cmp -s "$root/tests/cc/bad.LST" "$long/bad.LST" || fail "$name: the listing differs"
 run -S -o "$long/gcd.il" "$long/gcd.mod"
 expect_status 0
 grep -q '^export function w \$main' "$long/gcd.il" || fail "$name: no IL at the long name"

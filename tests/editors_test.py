@@ -35,7 +35,6 @@ BEGIN
 END Bad
 """
 BAD_ERRORS = [
-    (3, 15, "error", "qbe backend: construct not supported in scalar subset: set variable 's'"),
     (5, 8, "error", "incompatible assignment"),
     (6, 9, "error", "BOOLEAN condition required"),
     (8, 1, "error", "'.' expected"),

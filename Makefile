@@ -93,6 +93,7 @@ build-fuzz: deps
 fuzz: build-fuzz
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin tolvar $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin brenic $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+	bash fuzz/run.sh $(FUZZ_BUILD)/bin whole $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 fuzz-smoke: fuzz
 

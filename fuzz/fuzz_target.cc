@@ -1,5 +1,6 @@
 // Fuzz target: one whole compilation per input, by tolvar or, built with
-// FUZZ_BRENIC, by brenic.
+// FUZZ_BRENIC, by brenic, or built with FUZZ_WHOLE, by tolvar-cc's
+// translation of the whole language.
 #include "fuzz/harness.h"
 #ifdef FUZZ_BRENIC
 #include "modgen/modgen.h"
@@ -11,6 +12,9 @@ namespace {
 
 #ifdef FUZZ_BRENIC
 const Driver::Program compiler{false, Modgen::Init, Modgen::Parse};
+#elif defined(FUZZ_WHOLE)
+void ParseWhole() { Qbe::ParseWhole("fuzz.mod"); }
+const Driver::Program compiler{true, Qbe::Init, ParseWhole};
 #else
 const Driver::Program compiler{true, Qbe::Init, Qbe::Parse};
 #endif

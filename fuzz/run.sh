@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one fuzz target on the kit's sources as seed corpus.
 #   fuzz/run.sh BINDIR TARGET SECONDS [WORKERS] [libFuzzer flags...]
-# TARGET is tolvar or brenic (bin/fuzz_TARGET). The corpus grows in a scratch
+# TARGET is tolvar, brenic or whole (bin/fuzz_TARGET; whole is tolvar-cc's
+# translation of the whole language). The corpus grows in a scratch
 # folder; the seeds (every .mod of tests/ and examples/) are only read.
 # Exits with failure on any crash, hang, leak or sanitizer report; the
 # reproducer is kept in BINDIR/../fuzz-findings/TARGET/. FUZZ_LOG=FILE keeps

@@ -5,6 +5,7 @@
 #ifdef FUZZ_BRENIC
 #include "modgen/modgen.h"
 #else
+#include "frontend/actions.h"
 #include "qbe/qbe.h"
 #endif
 
@@ -13,7 +14,10 @@ namespace {
 #ifdef FUZZ_BRENIC
 const Driver::Program compiler{false, Modgen::Init, Modgen::Parse};
 #elif defined(FUZZ_WHOLE)
-void ParseWhole() { Qbe::ParseWhole("fuzz.mod"); }
+void ParseWhole() {
+  Parser::SourceText noText;
+  Qbe::ParseWhole("fuzz.mod", noText);
+}
 const Driver::Program compiler{true, Qbe::Init, ParseWhole};
 #else
 const Driver::Program compiler{true, Qbe::Init, Qbe::Parse};

@@ -39,7 +39,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/, and its program with QBE"
 	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
-	@echo "make bench   time both compilers against the I/O floor and tcc"
+	@echo "make bench   time both compilers against the I/O floor and tcc, and the language server"
 	@echo "make package build the Debian package out/tolvar-kit_<version>_<arch>.deb"
 	@echo "make install install the release build under PREFIX (now $(PREFIX)); make uninstall removes it"
 
@@ -110,7 +110,9 @@ package: build
 	@ls -l $(PACKAGE_DIR)/*.deb
 
 # Timings against the I/O floor and tcc, instruction counts under callgrind and
-# the goals they are held to (bench/run.sh); the timings need a quiet machine,
+# the goals they are held to (bench/run.sh), then the language server's latency
+# per request on a 100 KiB module and its memory across 10,000 edits
+# (bench/lsp_bench.cc); the timings need a quiet machine,
 # the counts do not. A quick report: make bench BENCH_RUNS=3. BENCH_ROUNDS is
 # the number of rounds of the loaded run (as many compiles at once as CPUs).
 BENCH_RUNS ?= 15
@@ -121,6 +123,9 @@ bench: build
 	BENCH_MODULE=$$(mktemp) && trap 'rm -f "$$BENCH_MODULE" "$$BENCH_MODULE.c"' EXIT && \
 	  $(BUILD)/bin/gen_module 522240 "$$BENCH_MODULE" "$$BENCH_MODULE.c" && \
 	  BENCH_MODULE=$$BENCH_MODULE $(BUILD)/bin/micro_bench
+	LSP_MODULE=$$(mktemp) && trap 'rm -f "$$LSP_MODULE" "$$LSP_MODULE.c"' EXIT && \
+	  $(BUILD)/bin/gen_module 102400 "$$LSP_MODULE" "$$LSP_MODULE.c" && \
+	  $(BUILD)/bin/lsp_bench "$$LSP_MODULE" 10000
 
 check: deps
 	$(MAKE) --no-print-directory test DEPS_DONE=1

@@ -34,7 +34,7 @@ PREFIX ?= /usr/local
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke install uninstall
+.PHONY: help demo check bench deps build build-sanitize build-fuzz test test-sanitize fuzz fuzz-smoke fuzz-lsp install uninstall
 
 help:
 	@echo "make demo    build and run tolvar and brenic on $(DEMO_SRC) in $(DEMO_DIR)/, and its program with QBE"
@@ -96,6 +96,11 @@ fuzz: build-fuzz
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin whole $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 fuzz-smoke: fuzz
+
+# The language server's target (random traffic and random modules); not part
+# of the short run: make fuzz-lsp FUZZ_SECONDS=600
+fuzz-lsp: build-fuzz
+	bash fuzz/run.sh $(FUZZ_BUILD)/bin lsp $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 
 # The Debian package: a release build packed by CPack's DEB generator

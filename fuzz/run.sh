@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one fuzz target on the kit's sources as seed corpus.
 #   fuzz/run.sh BINDIR TARGET SECONDS [WORKERS] [libFuzzer flags...]
-# TARGET is tolvar, brenic or whole (bin/fuzz_TARGET; whole is tolvar-cc's
-# translation of the whole language). The corpus grows in a scratch
-# folder; the seeds (every .mod of tests/ and examples/) are only read.
+# TARGET is tolvar, brenic, whole or lsp (bin/fuzz_TARGET; whole is
+# tolvar-cc's translation of the whole language, lsp the language server).
+# The corpus grows in a scratch folder; the seeds (every .mod of tests/ and
+# examples/, and for lsp the sessions of fuzz/lsp_seeds/) are only read.
 # Exits with failure on any crash, hang, leak or sanitizer report; the
 # reproducer is kept in BINDIR/../fuzz-findings/TARGET/. FUZZ_LOG=FILE keeps
 # libFuzzer's log.
@@ -23,13 +24,19 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kit-fuzz-$target.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/corpus" "$scratch/seeds"
 find "$root/tests" "$root/examples" -name '*.mod' -exec cp {} "$scratch/seeds/" \;
+dict=$here/modula.dict
+if [ "$target" = lsp ]; then
+  cp "$here"/lsp_seeds/* "$scratch/seeds/"
+  dict=$scratch/lsp.dict
+  cat "$here/modula.dict" "$here/lsp.dict" >"$dict"
+fi
 findings=$(cd "$bindir/.." && pwd)/fuzz-findings/$target
 mkdir -p "$findings"
 
 # A run of the compiler is short and small: a second or a gigabyte means a
 # hang or a leak. The parse's own stack may be large (virtual only),
 # so the address space is not limited, only the resident size.
-flags=(-dict="$here/modula.dict" -max_total_time="$seconds" -timeout=10
+flags=(-dict="$dict" -max_total_time="$seconds" -timeout=10
        -rss_limit_mb=2048 -malloc_limit_mb=2048 -print_final_stats=1
        -artifact_prefix="$findings/")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -122,7 +122,7 @@ Json Diagnostics(const Index& ix) {
   Json list = Json::array();
   for (const Message& m : ix.messages) {
     list.push_back({{"range", Span(m.from, m.to)},
-                    {"severity", m.note ? 3 : 1},
+                    {"severity", m.severity},
                     {"source", "tolvar"},
                     {"message", m.text}});
   }

@@ -282,7 +282,7 @@ std::int32_t Lines::ByteOf(Position at) const {
 void Analyse(std::string_view text, Index& ix) {
   ix = Index{};
   Lines lines(text);
-  auto say = [&](Position at, std::string message) { ix.messages.push_back({at, at, false, std::move(message)}); };
+  auto say = [&](Position at, std::string message) { ix.messages.push_back({at, at, 1, std::move(message)}); };
   Scanner::Init();
   if (!Scanner::LoadText(text)) {
     say({0, 0}, "source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
@@ -312,7 +312,8 @@ void Analyse(std::string_view text, Index& ix) {
       from = {d.line - 1, 0};
       to = from;
     }
-    ix.messages.push_back({from, to, d.kind != "error", std::move(d.message)});
+    int severity = d.kind == "error" ? 1 : d.kind == "warning" ? 2 : 3;
+    ix.messages.push_back({from, to, severity, std::move(d.message)});
   }
 }
 

@@ -78,10 +78,11 @@ struct WithScope {
   std::vector<std::int32_t> fields;  ///< declarations
 };
 
-/// One message of the check, as tolvar-cc gives it, with its range.
+/// One message of the check, as tolvar-cc gives it, with its range and the
+/// protocol's severity (1 error, 2 warning, 3 a note).
 struct Message {
   Position from, to;
-  bool note;
+  int severity;
   std::string text;
 };
 

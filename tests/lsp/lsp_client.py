@@ -10,8 +10,8 @@ import time
 
 
 class Client:
-    def __init__(self, server, timeout=60):
-        self.proc = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    def __init__(self, server, timeout=60, cwd=None):
+        self.proc = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=cwd)
         self.timeout = timeout
         self.buf = b""
         self.next_id = 0

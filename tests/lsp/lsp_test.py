@@ -69,7 +69,7 @@ def cc_messages(text):
                            encoding="latin-1")
     out = []
     for line in r.stderr.splitlines():
-        m = re.match(r"^m\.mod:(\d+):(\d+): (error|note): (.*)$", line)
+        m = re.match(r"^m\.mod:(\d+):(\d+): (error|warning|note): (.*)$", line)
         if m:
             out.append((int(m.group(1)), int(m.group(2)), m.group(3), m.group(4)))
     return out
@@ -78,11 +78,16 @@ def cc_messages(text):
 def messages(d):
     """The diagnostics as tolvar-cc's messages: (line, column, kind, text)."""
     return [(x["range"]["start"]["line"] + 1, x["range"]["start"]["character"] + 1,
-             "note" if x["severity"] == 3 else "error", x["message"]) for x in d["diagnostics"]]
+             {1: "error", 2: "warning", 3: "note"}[x["severity"]], x["message"]) for x in d["diagnostics"]]
 
 
 def life_cycle():
-    c = Client(server)
+    # The server runs in a folder with gen/ and gen_qbe/, where a compiler
+    # would write: they and the folder stay empty.
+    folder = tempfile.TemporaryDirectory()
+    for sub in ("gen", "gen_qbe"):
+        os.mkdir(os.path.join(folder.name, sub))
+    c = Client(server, cwd=folder.name)
     r = c.call("textDocument/hover", {"textDocument": {"uri": URI}, "position": {"line": 0, "character": 0}})
     check("before initialize", r.get("error", {}).get("code") == -32002, r)
     r = c.call("initialize", {"processId": None, "rootUri": None, "capabilities": {}})
@@ -103,10 +108,16 @@ def life_cycle():
     check("range of a token", cnt and cnt[0]["range"]["end"]["character"] - cnt[0]["range"]["start"]["character"] == 3,
           cnt)
 
+    # A warning of tolvar-cc's is one of severity 2.
+    warn = "MODULE W;\nVAR d: [0..9];\nBEGIN\n  d := 10\nEND W.\n"
+    d = open_doc(c, "file:///work/warn.mod", warn)
+    check("warning as tolvar-cc", messages(d) == cc_messages(warn) and [x["severity"] for x in d["diagnostics"]] == [2],
+          (messages(d), cc_messages(warn)))
+
     # A change that mends the module clears its diagnostics; a change that breaks it brings one.
     d = open_doc(c, URI, NAMES)
     base = cc_messages(NAMES)
-    check("module of the whole language", d["uri"] == URI and messages(d) == base, (messages(d), base))
+    check("module of the whole language", d["uri"] == URI and messages(d) == base == [], (messages(d), base))
     broken = NAMES.replace("count := Max;", "count := Mux;")
     c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2},
                                         "contentChanges": [{"text": broken}]})
@@ -183,6 +194,9 @@ def life_cycle():
     check("after shutdown", r.get("error", {}).get("code") == -32600, r)
     c.notify("exit")
     check("exit status after shutdown", c.wait() == 0)
+    written = [os.path.join(r, f) for r, _, files in os.walk(folder.name) for f in files]
+    check("no file written", written == [], written)
+    folder.cleanup()
 
 
 def bad_input():

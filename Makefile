@@ -41,7 +41,7 @@ help:
 	@echo "make check   build and run the whole test suite (release, ASan+UBSan, short fuzz run)"
 	@echo "make bench   time both compilers against the I/O floor and tcc, and the language server"
 	@echo "make package build the Debian package out/tolvar-kit_<version>_<arch>.deb"
-	@echo "make install install the release build under PREFIX (now $(PREFIX)); make uninstall removes it"
+	@echo "make install install the release build under PREFIX (now $(PREFIX)); make uninstall removes every install"
 
 # Installs the missing packages with apt-get (through sudo unless root).
 # grep reads all of dpkg's output: an early exit would make dpkg fail on a

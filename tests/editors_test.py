@@ -216,6 +216,11 @@ def main():
         env.pop(name, None)
     makeprg, rule, task = readme_recipes(sys.argv[2])
     work = tempfile.mkdtemp()
+    # The editors keep their logs and state in the scratch folder, not in the
+    # user's home.
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+        env[name] = os.path.join(work, "home", name.lower())
+    env["NVIM_LOG_FILE"] = os.path.join(work, "home", "nvim.log")
     try:
         vim_rows(env, makeprg, rule, work)
         vscode_rows(env, task, work)

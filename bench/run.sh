@@ -94,10 +94,11 @@ peak_kib() {  # command...
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
 
-# Instructions executed by the command, start-up and exit included.
+# Instructions executed by the command, start-up and exit included. The
+# profile goes to a file of the scratch folder, overwritten by the next count.
 instructions() {  # command...
   local n
-  n=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null \
+  n=$(valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" "$@" 2>&1 >/dev/null \
       | awk '/Collected :/ { print $NF }')
   [ -n "$n" ] || { echo "bench: callgrind counted nothing for $*" >&2; exit 1; }
   echo "$n"

@@ -151,6 +151,8 @@ constexpr std::size_t KwHash(unsigned char first, unsigned char last, std::size_
 // the byte order of the machine does not matter. A keyword shorter than the
 // name has a NUL where the name has a letter or digit, and a longer one a
 // letter where the masked name has a NUL: only the same spelling is equal.
+// Against a compare of the spellings: -2.40 M instructions (5.0% of tolvar's,
+// 6.1% of brenic's) on the 510 KiB bench module.
 using WordBytes = std::array<unsigned char, Word>;
 
 struct KeywordTable {
@@ -461,13 +463,6 @@ int Get() {
       ahead.len = 0;
       return Tok::eof;  // the end stays where it is
     default:
-      // ":=" stands in nearly every statement: read here, not by the state
-      // machine, which reads the same two characters to the same end.
-      if (buf[bp] == ':' && buf[bp + 1] == '=') {
-        bp += 2;
-        ahead.len = 2;
-        return Tok::becomes;
-      }
       return Rest();
   }
 }

@@ -414,8 +414,8 @@ void GetString(std::int32_t p, std::int32_t n, std::span<char> s) {
   s[n] = '\0';
 }
 
-// Scans the next token. The common tokens (names, keywords, decimal numbers
-// and the one-character symbols) are read here by their class; the rest go through
+// Scans the next token. The common tokens (names, keywords and the
+// one-character symbols) are read here by their class; the rest go through
 // Rest. Every token leaves bp on the character after it, and line ends are
 // counted as the blanks, comments and strings before the next token are
 // passed.
@@ -444,17 +444,6 @@ int Get() {
     return CheckLiteral(bp0);
   }
   switch (cls) {
-    case Digit: {
-      // A decimal number: digits followed by nothing that continues a
-      // number (a dot, a hex digit or H). Anything else goes to Rest.
-      std::int32_t p = bp + 1;
-      while (ClassOf(p) == Digit) ++p;
-      unsigned char c = static_cast<unsigned char>(buf[p]);
-      if (c == '.' || IsHexLetter(c) || c == 'H') return Rest();
-      bp = p;
-      ahead.len = p - bp0;
-      return Tok::number;
-    }
     case Single:
     case Paren:
       ahead.len = 1;

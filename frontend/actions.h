@@ -35,7 +35,7 @@ enum class DesignUse : std::uint8_t { Value, Target, With };
 /// The fixed pieces of the regenerated text, one per point where the grammar
 /// consumes a keyword, operator or delimiter: the rows of KIT_PIECES.
 enum class Piece : std::uint8_t {
-#define X(name, text, steps) name,
+#define X(name) name,
   KIT_PIECES(X)
 #undef X
   Count

@@ -39,7 +39,7 @@ using Parser::Value;
 
 // The name of each piece by its code, from the table of pieces.
 constexpr const char* pieceNames[] = {
-#define X(name, text, steps) #name,
+#define X(name) #name,
     KIT_PIECES(X)
 #undef X
 };

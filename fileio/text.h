@@ -95,3 +95,52 @@ void Append(SizedText<N>& dst, std::string_view src) {
   if (n > 0) std::memmove(dst.s + dst.n, src.data(), n);
   dst.n = static_cast<std::uint8_t>(dst.n + n);
 }
+
+/// A count from 0 kept as its decimal text too, counted on in place with no
+/// division, and wrapping to 0 as a 32-bit count does. The digits stand
+/// right-aligned in the first Digits bytes of the text, with blanks before
+/// them and Digits blanks behind them, so that a move of a fixed size may be
+/// made from them.
+class DecimalCount {
+ public:
+  static constexpr std::size_t Digits = 10;  ///< the digits of the largest count
+
+  DecimalCount() { Reset(); }
+  void Reset() {
+    value = 0;
+    first = Digits - 1;
+    std::memset(text, ' ', sizeof text);
+    text[first] = '0';
+  }
+  /// The count plus one.
+  void Step() {
+    if (++value == 0) {
+      Reset();
+      return;
+    }
+    std::size_t i = Digits;
+    while (i > first && text[i - 1] == '9') text[--i] = '0';
+    if (i > first)
+      ++text[i - 1];
+    else  // all nines: one digit more, a 1 and zeros
+      text[--first] = '1';
+  }
+  /// Writes Digits bytes from the first digit on at p (a move of a fixed size:
+  /// the bytes behind the digits are the caller's to overwrite) and returns
+  /// the end of the digits.
+  char* Copy(char* p) const {
+    std::memcpy(p, text + first, Digits);
+    return p + (Digits - first);
+  }
+  /// The digits right-aligned in at least w positions (blanks before them)
+  /// and tail blanks behind them; w and tail are at most Digits.
+  std::string_view Padded(std::size_t w, std::size_t tail) const {
+    std::size_t from = first < Digits - w ? first : Digits - w;
+    return {text + from, Digits - from + tail};
+  }
+
+ private:
+  std::uint32_t value;
+  std::size_t first;  // the digits are text[first, Digits)
+  char text[2 * Digits];
+};

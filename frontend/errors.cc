@@ -139,23 +139,21 @@ class Lines {
 // (FileIO::Room; line by line where the listing goes to standard output):
 // each line is its number right-aligned in five positions (wider when it has
 // more digits), two blanks, its text and a line end. The number is kept as
-// decimal digits, counted up in place in front of the two blanks.
+// decimal digits, counted up in place.
 class ListedLines {
  public:
-  explicit ListedLines(FileIO::File f) : dest(f) {
-    std::memset(prefix, ' ', sizeof prefix);
-  }
+  explicit ListedLines(FileIO::File f) : dest(f) {}
   // Adds the next line; the first call numbers it 1.
   void Add(std::string_view s) {
-    Count();
-    std::size_t from = first < NumEnd - 5 ? first : NumEnd - 5;  // at least five positions
-    std::size_t w = PrefixEnd - from;
+    number.Step();
+    std::string_view prefix = number.Padded(5, 2);
+    std::size_t w = prefix.size();
     std::size_t need = w + s.size() + 1;
     if (need > static_cast<std::size_t>(end - at)) {
       Flush();
       std::span<char> room = FileIO::Room(dest, need);
       if (room.size() < need) {  // standard output, or a line longer than a block
-        FileIO::WriteString(dest, std::string_view(prefix + from, w));
+        FileIO::WriteString(dest, prefix);
         FileIO::WriteString(dest, s);
         FileIO::WriteLn(dest);
         return;
@@ -163,7 +161,7 @@ class ListedLines {
       at = room.data();
       end = at + room.size();
     }
-    std::memcpy(at, prefix + from, w);
+    std::memcpy(at, prefix.data(), w);
     at += w;
     if (!s.empty()) std::memcpy(at, s.data(), s.size());
     at += s.size();
@@ -176,22 +174,9 @@ class ListedLines {
   }
 
  private:
-  void Count() {
-    std::size_t i = NumEnd;
-    while (i > first && prefix[i - 1] == '9') prefix[--i] = '0';
-    if (i > first) {
-      ++prefix[i - 1];
-    } else {
-      prefix[--first] = '1';
-    }
-  }
-
-  static constexpr std::size_t NumEnd = 10;             // the digits end here, the two blanks follow
-  static constexpr std::size_t PrefixEnd = NumEnd + 2;  // a prefix holds at most PrefixEnd bytes
   char* at = nullptr;  // the room in the file's block: where the next line goes
   char* end = nullptr;
-  char prefix[PrefixEnd];  // blanks, then the digits prefix[first..NumEnd), then two blanks
-  std::size_t first = NumEnd;         // no digits before the first line
+  DecimalCount number;  // of the line added last; 0 before the first
   FileIO::File dest;
 };
 

@@ -37,36 +37,19 @@ bool inBody = false;
 /// it, with no division.
 class Counter {
  public:
-  /// Writes the next number's digits at p (10 bytes are overwritten, a move of
-  /// a fixed size: 0.87 M instructions of tolvar's 54.7 M, 1.7%, on the 510 KiB
-  /// benchmark module), counts on and returns the end of the digits.
+  /// Writes the next number's digits at p (DecimalCount::Digits bytes are
+  /// overwritten, a move of a fixed size: 0.87 M instructions of tolvar's
+  /// 54.7 M, 1.7%, on the 510 KiB benchmark module), counts on and returns
+  /// the end of the digits.
   char* Draw(char* p) {
-    std::memcpy(p, digits, sizeof digits);
-    p += len;
-    Step();
+    p = next.Copy(p);
+    next.Step();
     return p;
   }
-  void Reset() { *this = Counter(); }
+  void Reset() { next.Reset(); }
 
  private:
-  void Step() {
-    if (++next == 0) {  // wrapped around, as a 32-bit count does
-      Reset();
-      return;
-    }
-    int i = len - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {  // all nines: one digit more, a 1 and zeros
-      digits[0] = '1';
-      digits[len++] = '0';
-    }
-  }
-
-  std::uint32_t next = 0;
-  char digits[10] = {'0'};  // next in decimal, its first len characters
-  std::uint8_t len = 1;
+  DecimalCount next;
 };
 
 Counter temps, labels;

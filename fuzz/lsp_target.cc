@@ -62,11 +62,11 @@ void Module(const std::uint8_t* data, std::size_t size) {
   (void)Lsp::Frame(Lsp::Symbols(ix, lines));
   for (const Lsp::Use& u : ix.uses) {
     Lsp::Position p = lines.At(u.pos);
-    (void)Lsp::Frame(Lsp::Hover(ix, lines, text, p));
+    (void)Lsp::Frame(Lsp::Hover(ix, lines, p));
     (void)Lsp::Frame(Lsp::Definition(ix, lines, "file:///f.mod", p));
   }
   std::int32_t last = lines.At(static_cast<std::int32_t>(size)).line;
-  for (std::int32_t l = 0; l <= last && l < MaxLinesAsked; ++l) (void)Lsp::Frame(Lsp::Completion(ix, lines, {l, 0}));
+  for (std::int32_t l = 0; l <= last && l < MaxLinesAsked; ++l) (void)Lsp::Frame(Lsp::Completion(ix, lines, text, {l, 0}));
 }
 
 }  // namespace

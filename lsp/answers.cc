@@ -79,6 +79,22 @@ std::string HoverText(const Index& ix, const Decl& d) {
   return s;
 }
 
+bool IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The declaration whose fields are those of d's record: the type d names
+// when it is written as a declared type's name, else d itself (a variable,
+// field or type declared with its RECORD).
+// Types named as another type's name are followed, at most MaxAliasSteps.
+std::int32_t RecordOf(const Index& ix, const Decl& d) {
+  const Decl* r = &d;
+  for (int step = 0; step < SymTab::MaxAliasSteps; ++step) {
+    const Decl* t = NamedType(ix, r->text);
+    if (t == nullptr || t == r) break;
+    r = t;
+  }
+  return static_cast<std::int32_t>(r - ix.decls.data());
+}
+
 int SymbolKindOf(const Decl& d) {
   if (d.enumConst) return SymbolKind::EnumMember;
   switch (d.kind) {
@@ -129,7 +145,7 @@ Json Diagnostics(const Index& ix) {
   return list;
 }
 
-Json Hover(const Index& ix, const Lines& lines, std::string_view, Position p) {
+Json Hover(const Index& ix, const Lines& lines, Position p) {
   const Use* u = UseAt(ix, lines.ByteOf(p));
   const Decl* d = u != nullptr ? DeclAt(ix, u->decl) : nullptr;
   if (d == nullptr) return nullptr;
@@ -177,7 +193,7 @@ Json Symbols(const Index& ix, const Lines& lines) {
   return top;
 }
 
-Json Completion(const Index& ix, const Lines& lines, Position p) {
+Json Completion(const Index& ix, const Lines& lines, std::string_view text, Position p) {
   std::int32_t at = lines.ByteOf(p);
   Json items = Json::array();
   auto item = [&](const std::string& label, int kind, const std::string& detail) {
@@ -185,6 +201,19 @@ Json Completion(const Index& ix, const Lines& lines, Position p) {
     if (!detail.empty()) i["detail"] = detail;
     items.push_back(std::move(i));
   };
+  // Behind "name." (and the part of a field's name typed): that record's fields.
+  std::int32_t word = at;
+  while (word > 0 && IsNameChar(text[static_cast<std::size_t>(word - 1)])) --word;
+  if (word > 0 && text[static_cast<std::size_t>(word - 1)] == '.') {
+    const Use* u = UseAt(ix, word - 1);
+    const Decl* d = u != nullptr && u->pos + u->len == word - 1 ? DeclAt(ix, u->decl) : nullptr;
+    if (d != nullptr) {
+      std::int32_t record = RecordOf(ix, *d);
+      for (const Decl& f : ix.decls)
+        if (f.kind == SymTab::FieldSym && f.parent == record && record >= 0) item(f.name, ItemKind::Field, Line(ix, f));
+      return {{"isIncomplete", false}, {"items", std::move(items)}};
+    }
+  }
   for (const auto& [name, kind] : PredefinedNames()) {
     Decl d{name, kind, false, -1, 0, -1, {}, -1};
     item(name, ItemKindOf(d), Line(ix, d));

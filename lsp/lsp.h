@@ -103,14 +103,15 @@ void Analyse(std::string_view text, Index& ix);
 /// The diagnostics of the index, as publishDiagnostics carries them.
 Json Diagnostics(const Index& ix);
 /// The hover at p: the kind and declaration of the name there; null for none.
-Json Hover(const Index& ix, const Lines& lines, std::string_view text, Position p);
+Json Hover(const Index& ix, const Lines& lines, Position p);
 /// The declaration of the name at p as a Location of uri; null for none.
 Json Definition(const Index& ix, const Lines& lines, std::string_view uri, Position p);
 /// The module's constants, types, variables and enumeration constants (fields
 /// and enumeration constants as children of their declaration).
 Json Symbols(const Index& ix, const Lines& lines);
-/// The names in scope at p and the keywords, as completion items.
-Json Completion(const Index& ix, const Lines& lines, Position p);
+/// The names in scope at p and the keywords, as completion items; behind
+/// "name." the fields of name's record instead.
+Json Completion(const Index& ix, const Lines& lines, std::string_view text, Position p);
 
 // ---- the protocol ------------------------------------------------------------
 

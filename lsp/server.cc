@@ -158,11 +158,11 @@ void Server::Request(const Json& id, std::string_view method, const Json& params
   Lines lines(d->text);
   Json result;
   if (method == "textDocument/hover")
-    result = Hover(d->index, lines, d->text, at);
+    result = Hover(d->index, lines, at);
   else if (method == "textDocument/definition")
     result = Definition(d->index, lines, uri, at);
   else if (method == "textDocument/completion")
-    result = Completion(d->index, lines, at);
+    result = Completion(d->index, lines, d->text, at);
   else
     result = Symbols(d->index, lines);
   out.push_back(Answer(id, std::move(result)));

@@ -184,6 +184,24 @@ def life_cycle():
     check("completion in WITH", inside.get("x") == 5 and inside.get("y") == 5, inside)
     outside = labels(at(NAMES, "row[1]"))
     check("completion outside WITH", "x" not in outside and "count" in outside, outside)
+    check("completion of a field", labels(at(NAMES, "p.x", 1, 2)) == {"x": 5, "y": 5})
+    check("completion of a field begun", labels(at(NAMES, "p.x", 1, 3)) == {"x": 5, "y": 5})
+    # Nested records and a type named by another type's name.
+    nested = ("MODULE F;\nTYPE In = RECORD v: CHAR END;\n  Out = RECORD i: In; w: RECORD z: INTEGER END END;\n"
+              "  Alias = Out;\nVAR o: Alias;\nBEGIN\n  o.i.v := 'a';\n  o.w.z := 1\nEND F.\n")
+    nuri = "file:///work/nested.mod"
+    open_doc(c, nuri, nested)
+
+    def nested_labels(pos):
+        r = c.call("textDocument/completion", {"textDocument": {"uri": nuri}, "position": pos})["result"]
+        return sorted(i["label"] for i in r["items"])
+    check("completion through an alias", nested_labels(at(nested, "o.i.v", 1, 2)) == ["i", "w"])
+    check("completion of a nested record", nested_labels(at(nested, "o.i.v", 1, 4)) == ["v"])
+    check("completion of an anonymous record", nested_labels(at(nested, "o.w.z", 1, 4)) == ["z"])
+    got = definition(c, nuri, at(nested, "o.i.v", 1, 4))
+    check("definition of a nested field", got is not None and got["range"]["start"] == at(nested, "v: CHAR"), got)
+    check("hover of a field of a field", hover(c, nuri, at(nested, "o.w.z", 1, 4)) == "```modula2\nz: INTEGER  (field of w)\n```",
+          hover(c, nuri, at(nested, "o.w.z", 1, 4)))
     early = labels(at(NAMES, "TYPE"))
     check("completion before a declaration", "Max" in early and "count" not in early, early)
 

@@ -27,7 +27,6 @@
 #include "frontend/scanner.h"
 #include "frontend/stack_guard.h"
 #include "qbe/qbe.h"
-#include "qbe/writer.h"
 #include "symtab/symtab.h"
 
 extern char** environ;
@@ -41,9 +40,9 @@ constexpr std::string_view Me = "tolvar-cc";
 // its name leads to no file, 126 when the file cannot be run; any other
 // reason (no process, no memory) fails the run with status 1.
 constexpr int ToolNotFound = 127, ToolNotRunnable = 126;
-// The IL writer's paths hold PathSize characters: the folder leaves room for
-// "/", a name of 63 characters and ".ssa".
-constexpr std::size_t MaxFolder = Qbe::Writer::PathSize - 1 - 63 - 4 - 1;
+// The IL's paths hold PathSize characters: the folder leaves room for "/", a
+// name of 63 characters and ".ssa".
+constexpr std::size_t MaxFolder = Qbe::PathSize - 1 - 63 - 4 - 1;
 
 enum class Stop { Program, Il, Syntax };
 
@@ -472,7 +471,7 @@ int Compile(const Options& o) {
       Error(source + ": source file too large (over " + std::to_string(Scanner::MaxSource) + " bytes)");
       return 1;
   }
-  Qbe::Writer::SetFolder(folder);
+  Qbe::SetFolder(folder);
   try {
     Driver::OnParseStack(ParseWork, const_cast<std::string*>(&source));
   } catch (const StackGuard::Exhausted& e) {

@@ -3,6 +3,7 @@
 // outside the scalar subset with Err::notInScalarSubset (230).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,8 +28,16 @@ struct Note {
   std::string text;
 };
 
-/// Program start: the IL writer's file closed, its counters and stores reset.
+/// The characters of a path of the IL's file, its NUL included.
+inline constexpr std::size_t PathSize = 128;
+
+/// Program start: the IL writer's file closed, its counters and stores reset;
+/// the IL folder is gen_qbe.
 void Init();
+/// The IL goes to folder/<Module>.ssa from now on (folder without its final
+/// "/"; cut to PathSize with the rest of the path); an empty folder: no file,
+/// the translation only checks.
+void SetFolder(std::string_view folder);
 /// tolvar's entry into the grammar: the parse with the translation into IL
 /// and no text of the module.
 void Parse();

@@ -10,6 +10,8 @@ namespace Qbe {
 
 void Init() { Writer::Init(); }
 
+void SetFolder(std::string_view folder) { Writer::SetFolder(folder); }
+
 void Parse() {
   Parser::SourceText noText;  // tolvar writes no text of the module
   Parse(noText);

@@ -14,10 +14,9 @@
 #include <string_view>
 
 #include "fileio/text.h"
+#include "qbe/qbe.h"
 
 namespace Qbe::Writer {
-
-constexpr std::size_t PathSize = 128;
 
 /// An operand of an instruction (a temporary, an immediate, a global) or a label.
 /// The instructions take their operands as Operand, whose length is known, and

@@ -3,7 +3,7 @@
 // IL into a program with QBE and the C compiler, started without a shell.
 // Errors of the source go to standard error in the form editors and make
 // read (FILE:LINE:COL: error: MESSAGE, the line, a caret), with the culprit
-// named where the stored error and the source tell it.
+// named as the production that raised the error recorded it.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,10 @@ struct Diagnostic {
 /// to text; source names the module in the program's run-time messages.
 void Check(Parser::SourceText& text, std::string_view source = {});
 /// Every error stored by the parse of the loaded source, in the order of
-/// marking, each with the culprit named where the source tells it and a note
-/// where a missing ";" is the likely cause, then the warnings. Reads the symbol table as the
-/// parse left it and scans the loaded source again, so it runs after the parse.
+/// marking, each followed by its notes; errors that follow from one before
+/// them (a cascade, a repeat about the same culprit) are left out. Made from
+/// the error store alone: the culprits the grammar recorded, and the line an
+/// error stands on; then the warnings of the translation.
 std::vector<Diagnostic> Diagnose();
 /// Writes Diagnose()'s messages to standard error, each as
 /// "file:LINE:COL: KIND: MESSAGE" with its source line and a caret, then

@@ -15,7 +15,15 @@ bool Ordinal(TypeHandle t) {
 
 // A bound or index type that is not ordinal: Err::ordinalTypeRequired at its last token.
 void CheckOrdinal(TypeHandle t) {
-  if (t != -1 && !Ordinal(t)) SemError(Err::ordinalTypeRequired);
+  if (t != -1 && !Ordinal(t)) {
+    SemError(Err::ordinalTypeRequired);
+    BlameFound(t);
+  }
+}
+
+// The hook's error e about the data name just declared.
+void EntryName(int e, std::string_view name) {
+  if (Errors::Culprit* c = SubsetError(e, Errors::Construct::EntryName)) Assign(name, c->name);
 }
 
 void Block();
@@ -30,12 +38,12 @@ void ImportList() {
   Ident name;
   GetIdent(name);
   sink->Declares(SymTab::ImportSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
+    sink->Declares(SymTab::ImportSym, -1);
+  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     GetIdent(name);
-    sink->Declares(SymTab::ImportSym, -1);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
   }
 }
 
@@ -46,7 +54,7 @@ void Import() {
     Ident name;
     GetIdent(name);
     sink->Declares(SymTab::ImportSym, -1);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) SemError(Err::duplicateIdentifier);
+    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
     Take(Tok::import, Piece::FromImport);
   } else if (sym == Tok::import) {
     Pass(Piece::Import);
@@ -96,14 +104,16 @@ void ConstDecl() {
   Ident name;
   GetIdent(name);
   sink->Declares(SymTab::ConstSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
-  if (int e = tr->DataName(name.View())) SemError(e);
+  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
+  if (int e = tr->DataName(name.View())) EntryName(e, name.View());
   Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
   Value x;
   ConstExpr(t, x);
   SymTab::SetSymType(name.View(), t);
-  if (int e = tr->ConstDecl(name.View(), t, x)) SemError(e);
+  if (int e = tr->ConstDecl(name.View(), t, x)) {
+    if (Errors::Culprit* c = SubsetError(e, Errors::Construct::ConstValue)) Assign(name.View(), c->name);
+  }
 }
 
 // TypeDecl = ident "=" Type .
@@ -111,7 +121,7 @@ void TypeDecl() {
   Ident name;
   GetIdent(name);
   sink->Declares(SymTab::TypeSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) SemError(Err::duplicateIdentifier);
+  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) NameError(Err::duplicateIdentifier);
   TypeHandle a = SymTab::NewAlias();
   SymTab::SetSymType(name.View(), a);
   Take(Tok::eql, Piece::DeclEq);
@@ -132,8 +142,8 @@ void VarIdents() {
   for (;;) {
     GetIdent(name);
     sink->Declares(SymTab::VarSym, -1);
-    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) SemError(Err::duplicateIdentifier);
-    if (int e = tr->DataName(name.View())) SemError(e);
+    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) NameError(Err::duplicateIdentifier);
+    if (int e = tr->DataName(name.View())) EntryName(e, name.View());
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -145,7 +155,20 @@ void VarDecl() {
   Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
-  if (int e = tr->VarType(t)) SemError(e);
+  if (int e = tr->VarType(t)) {
+    if (Errors::Culprit* c = SubsetError(e, Errors::Construct::Variables)) {
+      Assign(KindWord(t), c->word);
+      c->plural = SymTab::PendCount() > 1;
+      c->repeat = t == -1;  // the type's own error came first
+      Ident name;
+      for (std::uint32_t i = 0; i < SymTab::PendCount(); ++i) {
+        SymTab::PendName(i, name);
+        Append(c->form, i == 0 ? "'" : ", '");
+        Append(c->form, name.View());
+        Append(c->form, "'");
+      }
+    }
+  }
   tr->DeclVars(t);
   SymTab::FixPending(t);
 }
@@ -157,13 +180,13 @@ void QualIdent(TypeHandle& t) {
   t = -1;
   std::int32_t row = SymTab::Find(name.View());
   if (row < 0) {
-    SemError(Err::undeclaredIdentifier);
+    NameError(Err::undeclaredIdentifier);
   } else {
     std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::TypeSym || k == SymTab::PredefSym || k == SymTab::ImportSym)
       t = SymTab::TypeOf(row);
     else
-      SemError(Err::notTypeName);
+      NameError(Err::notTypeName);
   }
   while (sym == Tok::period) {
     Pass(Piece::Dot);
@@ -197,8 +220,8 @@ void Enum(TypeHandle& t) {
   for (int ordinal = 0;; ++ordinal) {
     GetIdent(name);
     sink->Declares(SymTab::ConstSym, t);
-    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) SemError(Err::duplicateIdentifier);
-    if (int e = tr->DataName(name.View())) SemError(e);
+    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
+    if (int e = tr->DataName(name.View())) EntryName(e, name.View());
     SymTab::SetSymType(name.View(), t);
     tr->EnumConst(name.View(), ordinal, t);
     if (sym != Tok::comma) break;
@@ -253,7 +276,7 @@ void FieldIdents(TypeHandle r) {
     if (SymTab::FieldPending(r, name.View()))
       tr->FieldNamed(r, name.View());
     else
-      SemError(Err::duplicateIdentifier);
+      NameError(Err::duplicateIdentifier);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -351,13 +374,13 @@ void Module() {
   ReadIdent(name);
   sink->OpenModule(name.View(), LexSpelling());
   tr->OpenModule(name.View());
-  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) SemError(Err::duplicateIdentifier);
+  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) NameError(Err::duplicateIdentifier);
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();
   Block();
   Ident closing;
   GetIdent(closing);
-  if (!SymTab::Equal(name.View(), closing.View())) SemError(Err::moduleNameMismatch);
+  if (!SymTab::Equal(name.View(), closing.View())) NameError(Err::moduleNameMismatch);
   Take(Tok::period, Piece::Period);
   tr->CloseModule();
   sink->CloseModule();

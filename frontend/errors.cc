@@ -293,9 +293,11 @@ void MarkAt(std::int32_t nr, std::int32_t line, std::int32_t col, std::int32_t p
 
 void Damped() { lastRaised = -1; }
 
-Culprit* Blame() {
-  if (lastRaised < 0) return nullptr;
-  ErrRec& e = errs[static_cast<std::size_t>(lastRaised)];
+Culprit* Blame() { return BlameAt(lastRaised); }
+
+Culprit* BlameAt(std::int32_t i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= errs.size()) return nullptr;
+  ErrRec& e = errs[static_cast<std::size_t>(i)];
   if (e.culprit < 0) {
     e.culprit = static_cast<std::int32_t>(culprits.size());
     culprits.emplace_back();
@@ -343,17 +345,22 @@ Extent Where(std::int32_t i) {
   const Culprit& c = CulpritOf(i);
   if (c.at.pos >= 0) return c.at;
   if (r.pos >= 0) return ExtentOf(r.pos, r.len);
-  // No token known: the position the scanner's column rule gives (line 1
-  // counts from -2, a later line from the character that ended the one before).
-  std::int32_t start = -2, l = 1, n = Scanner::InputLen();
-  for (std::int32_t p = 0; p < n && l < r.line; ++p) {
-    char ch = Scanner::text[p];
-    if (ch == '\r' || (ch == '\n' && (p == 0 || Scanner::text[p - 1] != '\r'))) {
-      ++l;
-      start = p;
-    }
+  return ExtentAt(r.line, r.col);
+}
+
+Extent ExtentAt(std::int32_t line, std::int32_t col) {
+  // Line 1 counts from -2, a later line from the character that ended the
+  // one before (the CR of a CR LF).
+  if (lineStarts.empty()) IndexLines();
+  std::int32_t start = -2;
+  if (line > 1) {
+    auto l = static_cast<std::size_t>(line - 1);
+    if (l >= lineStarts.size()) l = lineStarts.size() - 1;
+    std::int32_t first = lineStarts[l];
+    start = first - 1;
+    if (first >= 2 && Scanner::text[first - 1] == '\n' && Scanner::text[first - 2] == '\r') start = first - 2;
   }
-  std::int32_t p = start + r.col;
+  std::int32_t p = start + col;
   return ExtentOf(p < 0 ? 0 : p, 0);
 }
 

@@ -128,13 +128,14 @@ struct Culprit {
   Construct construct = Construct::None;
   Extent at;                  ///< where the message points; pos -1: at the marked token
   Ident name;                 ///< the name the error is about
-  Text<16> word;              ///< a word of the phrase (see About and Construct)
+  Text<24> word;              ///< a word of the phrase (see About and Construct)
   Text<48> left, right;       ///< types, by name ("INTEGER", "Color") or kind ("ARRAY")
   int op = -1;                ///< About::Mismatch: the operator's or relation's token
   bool plural = false;        ///< see Construct
   Text<96> form;              ///< a text of the source or the form that is part of the language
   Ident suggestion;           ///< a note: a declared name that differs from name by case or one letter
-  int keyword = -1;           ///< a note: the token is this keyword written in lower case
+  int keyword = -1;           ///< a note: a token is this keyword written in small letters
+  Extent keywordAt;           ///< that token, when it is not where the message points
   Extent semicolon;           ///< a note: a ";" is probably missing behind this token
   bool heads = false;         ///< the errors marked after it before the next Boundary follow from it
   bool repeat = false;        ///< a repeat of the error before it, about the same culprit: not printed
@@ -170,6 +171,9 @@ void Damped();
 /// was damped or none was raised since the last Boundary. The producer fills
 /// the fields it knows.
 Culprit* Blame();
+/// The culprit of the i-th stored error (0 <= i < Count()), made empty when
+/// it has none; nullptr for any other i.
+Culprit* BlameAt(std::int32_t i);
 /// c becomes the culprit of the next error stored before the next Boundary:
 /// for a construct that is seen before the error it causes is raised.
 void Expect(const Culprit& c);
@@ -184,6 +188,9 @@ const Culprit& CulpritOf(std::int32_t i);
 Extent Where(std::int32_t i);
 /// The boundaries passed before the i-th stored error was marked.
 std::int32_t Segment(std::int32_t i);
+/// The point (length 0) at line and col as Mark takes them (the scanner's
+/// column rule), cut to the source.
+Extent ExtentAt(std::int32_t line, std::int32_t col);
 /// The extent of the source bytes pos .. pos+len-1 (cut to the source).
 Extent ExtentOf(std::int32_t pos, std::int32_t len);
 /// The text of the source line that holds e (without its line end); empty

@@ -49,22 +49,25 @@ int Operator(const Op (&ops)[N], int err) {
 
 bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw; }
 
-// Both operands of AND or OR are BOOLEAN: the result is BOOLEAN, otherwise Err::booleanOperandRequired and -1.
-void BoolValues(TypeHandle& t, TypeHandle u) {
+// Both operands of AND or OR (op) are BOOLEAN: the result is BOOLEAN,
+// otherwise Err::booleanOperandRequired and -1.
+void BoolValues(int op, TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
     SemError(Err::booleanOperandRequired);
+    BlameTypes(op, t, u);
     t = -1;
   }
 }
 
-void Arithmetic(TypeHandle& t, TypeHandle u, bool intOnly) {
+void Arithmetic(int op, TypeHandle& t, TypeHandle u, bool intOnly) {
   TypeHandle r;
   if (SymTab::ArithCheck(t, u, intOnly, r)) {
     t = r;
   } else {
     SemError(Err::numericOperandRequired);
+    BlameTypes(op, t, u);
     t = -1;
   }
 }
@@ -94,9 +97,9 @@ void SimExpr(TypeHandle& t, Value& x) {
     Value y;
     Term(u, y);
     if (a == Tok::orKw)
-      BoolValues(t, u);
+      BoolValues(a, t, u);
     else
-      Arithmetic(t, u, false);
+      Arithmetic(a, t, u, false);
     tr->AddOp(a, t, x, y);
   }
 }
@@ -115,9 +118,9 @@ void Term(TypeHandle& t, Value& x) {
     Value y;
     Fact(u, y);
     if (m == Tok::andKw)
-      BoolValues(t, u);
+      BoolValues(m, t, u);
     else
-      Arithmetic(t, u, m == Tok::div || m == Tok::mod);
+      Arithmetic(m, t, u, m == Tok::div || m == Tok::mod);
     tr->MulOp(m, t, x, y);
   }
 }
@@ -131,7 +134,10 @@ void Elem(TypeHandle& lo) {
     Pass(Piece::Range);
     TypeHandle hi;
     Expr(hi, y);
-    if (!SymTab::SetElemCheck(lo, hi)) SemError(Err::setOperandMismatch);
+    if (!SymTab::SetElemCheck(lo, hi)) {
+      SemError(Err::setOperandMismatch);
+      BlameTypes(-1, lo, hi);
+    }
   }
   if (int e = tr->SetElem(lo, x, range, y)) SemError(e);
 }
@@ -149,7 +155,10 @@ void SetLit(TypeHandle& t) {
       Pass(Piece::Comma);
       TypeHandle e;
       Elem(e);
-      if (!SymTab::SetElemCheck(first, e)) SemError(Err::setOperandMismatch);
+      if (!SymTab::SetElemCheck(first, e)) {
+        SemError(Err::setOperandMismatch);
+        BlameTypes(-1, first, e);
+      }
     }
   }
   Take(Tok::rbrace, Piece::RBrace);
@@ -175,7 +184,10 @@ void SetLit(TypeHandle& t) {
   // text and its value.
   std::string_view spelling = LexSpelling();
   sink->Literal(spelling);
-  if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
+  if (int e = tr->Literal(kind, spelling, t, x)) {
+    Errors::Culprit* c = SubsetError(e, kind == Tok::string ? Errors::Construct::String : Errors::Construct::None);
+    if (c != nullptr) Assign(spelling, c->form);
+  }
 }
 
 // Design
@@ -205,6 +217,7 @@ void NotFact(TypeHandle& t, Value& x) {
     t = SymTab::BoolType();
   } else {
     SemError(Err::booleanOperandRequired);
+    BlameFound(u);
     t = -1;
   }
   tr->Not(t, y, x);
@@ -213,7 +226,7 @@ void NotFact(TypeHandle& t, Value& x) {
 // SetLit
 void SetFact(TypeHandle& t, Value& x) {
   SetLit(t);
-  if (int e = tr->SetLiteral(x)) SemError(e);
+  if (int e = tr->SetLiteral(x)) SubsetError(e, Errors::Construct::SetLiteral);
 }
 
 // No factor: the syntax error and no value.
@@ -239,6 +252,20 @@ void Fact(TypeHandle& t, Value& x) {
   }
 }
 
+// A designator's errors outside the scalar subset: the first is about the
+// designator, the later ones repeat it. own: the index of the first, -1
+// while there is none.
+void DesignatorError(int e, std::int32_t& own, std::string_view step) {
+  Errors::Culprit* c = SubsetError(e, Errors::Construct::Designator);
+  if (c == nullptr) return;
+  if (own >= 0) {
+    c->repeat = true;
+  } else {
+    own = Errors::Count() - 1;
+    Assign(step, c->word);
+  }
+}
+
 }  // namespace
 
 // Expr = SimExpr [ Rel SimExpr ] .
@@ -258,8 +285,10 @@ void Expr(TypeHandle& t, Value& x) {
     ok = SymTab::RelCheck(t, u, r);
     if (!ok) SemError(Err::incompatibleComparison);
   }
+  if (!ok) BlameTypes(r, t, u);
   t = ok ? SymTab::BoolType() : -1;
-  if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
+  if (int e = tr->Relation(r, left, u, ok, x, y))
+    SubsetError(e, r == Tok::in ? Errors::Construct::InTest : Errors::Construct::None);
 }
 
 // ConstExpr = Expr .
@@ -267,6 +296,8 @@ void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
 void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector) {
+  const Scanner::Token head = Scanner::ahead;
+  const std::int32_t mark = Errors::Count();
   name = GetName();
   selector = false;
   std::int32_t row = SymTab::Find(name);
@@ -275,11 +306,23 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
     t = SymTab::TypeOf(row);
     kind = SymTab::KindOf(row);
   } else {
-    SemError(Err::undeclaredIdentifier);
+    NameError(Err::undeclaredIdentifier);
     t = -1;
     kind = -1;
   }
-  if (int e = tr->DesignName(name, found, kind, t, x)) SemError(e);
+  std::int32_t own = -1;
+  if (int e = tr->DesignName(name, found, kind, t, x)) {
+    Errors::Culprit* c = SubsetError(e, kind == SymTab::ImportSym ? Errors::Construct::Imported
+                                        : kind == SymTab::VarSym  ? Errors::Construct::Designator
+                                                                  : Errors::Construct::None);
+    if (c != nullptr) {
+      Assign(name, c->name);
+      if (kind == SymTab::VarSym) Assign(KindWord(t), c->left);
+      c->repeat = kind == SymTab::VarSym && t == -1;  // its type's own error came first
+      if (kind == SymTab::ImportSym || kind == SymTab::VarSym) own = Errors::Count() - 1;
+    }
+  }
+  if (sym == Tok::lparen) Called(head, mark);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;
@@ -298,11 +341,11 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           ok = true;
           if (int e = tr->FieldSelect(r, field.View(), x)) SemError(e);
         } else {
-          SemError(Err::unknownField);
+          NameError(Err::unknownField);
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "record field");
     } else if (sym == Tok::lbrack) {
       Pass(Piece::LBrack);
       TypeHandle i;
@@ -319,16 +362,18 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           if (int e = tr->IndexSelect(a, 0, i, y, x)) SemError(e);
         } else {
           SemError(Err::integerIndexRequired);
+          BlameFound(i);
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "array index");
       int count = 1;
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
         Expr(i, y);
         if (i != -1 && !SymTab::IsIntFamily(i)) {
           SemError(Err::integerIndexRequired);
+          BlameFound(i);
         } else if (ok) {
           if (int e = tr->IndexSelect(a, count, i, y, x)) SemError(e);
         }
@@ -350,9 +395,15 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) SemError(e);
+      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "pointer dereference");
     }
   }
+  // The designator's first error quotes it whole.
+  if (Errors::Culprit* c = Errors::BlameAt(own); c != nullptr && selector) {
+    c->plural = true;
+    Assign(Scanner::Slice(head.pos, Scanner::last.pos + Scanner::last.len - head.pos), c->form);
+  }
 }
+
 
 }  // namespace Parser

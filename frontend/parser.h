@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frontend/actions.h"
+#include "frontend/errors.h"
 #include "frontend/scanner.h"
 
 namespace Parser {
@@ -23,6 +24,33 @@ void Parse(SourceText& text, Translation& translation);
 void SynError(int n);
 /// A semantic error at the token accepted last.
 void SemError(int n);
+/// SemError(n) about the identifier accepted last: its culprit names it, and
+/// for an undeclared one, a declared name it may have been meant to be.
+void NameError(int n);
+/// The culprit of the error raised last, phrased as about; nullptr when that
+/// error was damped.
+Errors::Culprit* Blame(Errors::About about);
+/// The error raised last is about types left and right that do not go
+/// together with the operator op (Tok::becomes for an assignment, -1 for none).
+void BlameTypes(int op, TypeHandle left, TypeHandle right);
+/// The error raised last is about a value of the type found.
+void BlameFound(TypeHandle found);
+/// The error raised last is about a construct outside the scalar subset; its
+/// culprit, for the fields the construct reads (nullptr when damped).
+Errors::Culprit* BlameSubset(Errors::Construct what);
+/// SemError(e) for a hook's error e; when e is Err::notInScalarSubset, the
+/// construct what is its culprit, returned for the fields it reads (else nullptr).
+Errors::Culprit* SubsetError(int e, Errors::Construct what);
+/// The kind of type t as a word of a message: "array", "record", "set",
+/// "pointer", "string", or empty for any other type.
+std::string_view KindWord(TypeHandle t);
+/// The name at token at is called (followed by "(", or a statement of its
+/// own); mark is the error count before the name was read. The error raised
+/// at the name, or else the next one, is about the call, and its followers up
+/// to the statement's end are not.
+void Called(const Scanner::Token& at, std::int32_t mark);
+/// The extent of a token.
+Errors::Extent ExtentOf(const Scanner::Token& t);
 /// s := the text of the token accepted last (quotes of strings included),
 /// cut to s's size minus one.
 void LexString(std::span<char> s);

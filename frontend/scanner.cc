@@ -10,6 +10,7 @@ namespace Scanner {
 
 FileIO::File src = nullptr;
 Token last{}, ahead{};
+std::int32_t unclosedComment = -1;
 
 namespace {
 
@@ -111,6 +112,7 @@ inline void PassCh() {
 // blank loop it would otherwise slow: -2.16 M instructions (4% of tolvar's,
 // 5% of brenic's) on the 510 KiB bench module.
 [[gnu::noinline]] void Comment() {
+  const std::int32_t start = bp;
   bp += 2;
   int level = 1;
   for (;;) {
@@ -128,6 +130,7 @@ inline void PassCh() {
         ++bp;
       }
     } else if (c == 0) {
+      unclosedComment = start;
       return;
     } else {
       PassCh();
@@ -359,6 +362,7 @@ void Init() {
   lineStart = -2;
   loaded = false;
   last = ahead = Token{};
+  unclosedComment = -1;
 }
 
 bool Load() {
@@ -389,6 +393,7 @@ void Reset() {
   curLine = 1;
   lineStart = -2;
   bp = 0;
+  unclosedComment = -1;
 }
 
 std::int32_t InputLen() { return inputLen; }

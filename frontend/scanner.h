@@ -25,6 +25,9 @@ struct Token {
 extern FileIO::File src;  ///< the source, set by the driver
 extern Token last;        ///< the token accepted last
 extern Token ahead;       ///< the look-ahead token
+/// The first byte of the comment that the end of the source left open, -1
+/// while none has been met since Reset.
+extern std::int32_t unclosedComment;
 
 /// Start-up: empty source.
 void Init();

@@ -10,17 +10,69 @@ namespace {
 
 void Stat();
 
+// The tokens that may follow a statement.
+constexpr TokenSet statementEnd{Tok::semicolon, Tok::end, Tok::elseKw, Tok::elsif, Tok::until, Tok::bar};
+
 void CheckCondition(TypeHandle c) {
-  if (!SymTab::BoolCheck(c)) SemError(Err::booleanConditionRequired);
+  if (!SymTab::BoolCheck(c)) {
+    SemError(Err::booleanConditionRequired);
+    BlameFound(c);
+  }
 }
 
 // A FOR bound or step that is not a whole number: Err::forNeedsIntegers.
 void CheckForBound(TypeHandle t) {
-  if (t != -1 && !SymTab::IsIntFamily(t)) SemError(Err::forNeedsIntegers);
+  if (t != -1 && !SymTab::IsIntFamily(t)) {
+    SemError(Err::forNeedsIntegers);
+    BlameFound(t);
+  }
+}
+
+// The assignment that does what the standard procedure name does to its
+// argument arg (more: it has a second one, not read), or empty.
+void CallForm(std::string_view name, std::string_view arg, bool more, Text<96>& form) {
+  std::string_view op = name == "INC" ? " + " : name == "DEC" ? " - " : "";
+  if (op.empty() || arg.empty()) return;
+  Assign(arg, form);
+  Append(form, " := ");
+  Append(form, arg);
+  Append(form, op);
+  Append(form, more ? "n" : "1");
+}
+
+// A statement that calls name: the culprit of the call, from mark on, gets the
+// assignment that does the same where there is one. open: the "(" after the
+// name; the grammar has read the arguments as an expression.
+void CallStatement(std::string_view name, const Scanner::Token& open, std::int32_t mark) {
+  const Scanner::Token& last = Scanner::last;
+  bool closed = last.len == 1 && Scanner::CharAt(last.pos) == ')';
+  std::int32_t from = open.pos + 1, to = closed ? last.pos : last.pos + last.len;
+  std::string_view arg = to > from ? Scanner::Slice(from, to - from) : std::string_view();
+  while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
+  while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.remove_suffix(1);
+  for (std::int32_t i = mark; i < Errors::Count(); ++i) {
+    Errors::Culprit* c = Errors::BlameAt(i);
+    if (c->about != Errors::About::Call) continue;
+    CallForm(name, arg, sym == Tok::comma, c->form);
+    return;
+  }
+}
+
+// What a name of kind k is, when it is assigned to and no variable.
+std::string_view TargetWord(std::int32_t k) {
+  switch (k) {
+    case SymTab::ConstSym: return "constant";
+    case SymTab::TypeSym:
+    case SymTab::PredefSym: return "type";
+    case SymTab::ModuleSym: return "module";
+    default: return {};
+  }
 }
 
 // Assign = Design ":=" Expr .
 void Assign() {
+  const Scanner::Token head = Scanner::ahead;
+  const std::int32_t mark = Errors::Count();
   TypeHandle d;
   std::int32_t k;
   Value x;
@@ -28,17 +80,38 @@ void Assign() {
   bool selector;
   Design(d, k, x, name, selector);
   tr->DesignEnd(DesignUse::Target, d, x);
+  const Scanner::Token open = Scanner::ahead;
+  bool call = sym == Tok::lparen;
+  // An unknown name that stands alone as a statement: a procedure called
+  // without arguments (WriteLn).
+  if (k == -1 && !selector && statementEnd.Has(sym)) Called(head, mark);
   Take(Tok::becomes, Piece::Becomes);
   TypeHandle s;
   Value v;
   Expr(s, v);
   if (d == -1 || k == SymTab::VarSym || k == SymTab::FieldSym || k == SymTab::ImportSym) {
-    if (!SymTab::Assignable(s, d)) SemError(Err::incompatibleAssignment);
+    if (!SymTab::Assignable(s, d)) {
+      SemError(Err::incompatibleAssignment);
+      BlameTypes(Tok::becomes, d, s);
+    }
   } else {
     SemError(Err::incompatibleAssignment);
+    if (Errors::Culprit* c = Blame(Errors::About::Target)) {
+      c->at = ExtentOf(head);
+      Assign(name, c->name);
+      Assign(TargetWord(k), c->word);
+      // An error the translation raised at the name is about the same mistake.
+      for (std::int32_t i = mark; i + 1 < Errors::Count(); ++i)
+        if (Errors::Where(i).pos == head.pos) Errors::BlameAt(i)->repeat = true;
+    }
   }
-  if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
+  if (int e = tr->Assignment(name, selector, k, d, s, v)) {
+    Errors::Culprit* c =
+        SubsetError(e, k == SymTab::ImportSym ? Errors::Construct::ImportedTarget : Errors::Construct::None);
+    if (c != nullptr) Assign(name, c->name);
+  }
   if (int e = tr->Store(x, d, s, v)) SemError(e);
+  if (call) CallStatement(name, open, mark);
 }
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .
@@ -75,12 +148,18 @@ void Labels(TypeHandle s, const Value& sel, FlowState* arm) {
   TypeHandle l, h = -1;
   Value lo, hi;
   ConstExpr(l, lo);
-  if (!SymTab::EqCheck(l, s)) SemError(Err::incompatibleComparison);
+  if (!SymTab::EqCheck(l, s)) {
+    SemError(Err::incompatibleComparison);
+    BlameTypes(-1, l, s);
+  }
   bool range = sym == Tok::upto;
   if (range) {
     Pass(Piece::Range);
     ConstExpr(h, hi);
-    if (!SymTab::EqCheck(h, s)) SemError(Err::incompatibleComparison);
+    if (!SymTab::EqCheck(h, s)) {
+      SemError(Err::incompatibleComparison);
+      BlameTypes(-1, h, s);
+    }
   }
   tr->CaseLabel(arm, sel, s, l, lo, range, hi);
 }
@@ -165,7 +244,7 @@ void ForStat() {
   GetIdent(v);
   std::int32_t row = SymTab::Find(v.View());
   if (row < 0) {
-    SemError(Err::undeclaredIdentifier);
+    NameError(Err::undeclaredIdentifier);
   } else {
     std::int32_t k = SymTab::KindOf(row);
     if (k == SymTab::VarSym || k == SymTab::FieldSym)
@@ -192,7 +271,7 @@ void ForStat() {
     ConstExpr(st, step);
     CheckForBound(st);
   }
-  if (int e = tr->ForStep(f, hasBy, step)) SemError(e);
+  if (int e = tr->ForStep(f, hasBy, step)) SubsetError(e, Errors::Construct::ForStep);
   Take(Tok::doKw, Piece::Do);
   tr->ForBody(f);
   StatSeq();
@@ -213,10 +292,13 @@ void WithStat() {
   bool scope = false;
   if (t != -1) {
     scope = SymTab::PushRecord(t);
-    if (!scope) SemError(Err::notRecordType);
+    if (!scope) {
+      SemError(Err::notRecordType);
+      BlameFound(t);
+    }
   }
   if (scope) sink->OpensRecord(t);
-  if (int e = tr->WithOpen(scope)) SemError(e);
+  if (int e = tr->WithOpen(scope)) SubsetError(e, Errors::Construct::With);
   Take(Tok::doKw, Piece::Do);
   StatSeq();
   Take(Tok::end, Piece::End);
@@ -242,7 +324,7 @@ void Stat() {
     case Tok::with: WithStat(); break;
     case Tok::exit:
       Pass(Piece::Exit);
-      if (int e = tr->Exit()) SemError(e);
+      if (int e = tr->Exit()) SubsetError(e, Errors::Construct::Exit);
       break;
     default: break;
   }

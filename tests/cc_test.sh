@@ -157,6 +157,38 @@ for bad in -fmax-errors= -fmax-errors=x -fmax-errors=-1 -fmax-errors=10000000000
 done
 nothing_left m.mod
 
+# Messages that name the mistake: one row per case, NAME|SOURCE|MESSAGES,
+# the source as printf's %b reads it, the messages being the lines of
+# standard error that start with the file's name, and the count, "\n" between.
+message_rows=(
+"constant_target|MODULE M;\nCONST N = 5;\nBEGIN\n  N := 6\nEND M.\n|m.mod:4:3: error: cannot assign to constant 'N'\n1 error generated."
+"type_target|MODULE M;\nTYPE T = INTEGER;\nBEGIN\n  T := 6\nEND M.\n|m.mod:4:3: error: cannot assign to type 'T'\n1 error generated."
+"assignment_types|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 2.5\nEND M.\n|m.mod:4:8: error: incompatible assignment: INTEGER := REAL\n1 error generated."
+"operand_types|MODULE M;\nVAR i: INTEGER; r: REAL; b: BOOLEAN;\nBEGIN\n  r := i + r;\n  i := i DIV 2.0;\n  b := b AND i\nEND M.\n|m.mod:4:12: error: incompatible operands: '+' between INTEGER and REAL\nm.mod:5:14: error: incompatible operands: 'DIV' between INTEGER and REAL\nm.mod:6:14: error: boolean operand required: 'AND' between BOOLEAN and INTEGER\n3 errors generated."
+"found_types|MODULE M;\nVAR i: INTEGER; r: REAL; a: ARRAY [1..3] OF INTEGER;\nBEGIN\n  WHILE i DO END;\n  IF i = 'a' THEN END;\n  i := a[r];\n  FOR r := 1 TO 3 DO END\nEND M.\n|m.mod:4:9: error: BOOLEAN condition required, found INTEGER\nm.mod:5:10: error: incompatible comparison: '=' between INTEGER and CHAR\nm.mod:6:10: error: array index must be integer, found REAL\nm.mod:7:7: error: FOR needs integer variable and bounds, found REAL\n4 errors generated."
+"unclosed_comment|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 1 (* one\nEND M.\n|m.mod:4:10: error: unterminated comment\n1 error generated."
+"unclosed_string|MODULE M;\nVAR c: CHAR;\nBEGIN\n  c := 'a;\nEND M.\n|m.mod:4:8: error: missing closing '\n1 error generated."
+"past_the_end|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 1\nEND M\n|m.mod:5:6: error: '.' expected\n1 error generated."
+"lower_case_body|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 0;\n  while i < 10 do i := i + 1 end\nEND M.\n|m.mod:5:3: error: undeclared identifier 'while'\nm.mod:5:3: note: keywords are upper case: WHILE\n1 error generated."
+"lower_case_all|module M;\nvar i: integer;\nbegin\n  i := 1\nend M.\n|m.mod:1:1: error: 'MODULE' expected\nm.mod:1:1: note: keywords are upper case: MODULE\n1 error generated."
+"lower_case_begin|MODULE M;\nVAR i: INTEGER;\nbegin\n  i := 1\nEND M.\n|m.mod:4:3: error: ':' expected\nm.mod:3:1: note: keywords are upper case: BEGIN\n1 error generated."
+"calls|MODULE M;\nFROM InOut IMPORT WriteString;\nVAR i: INTEGER;\nBEGIN\n  WriteString('hi');\n  WriteLn;\n  INC(i);\n  DEC(i, 2)\nEND M.\n|m.mod:5:3: error: procedures and calls are not part of this language\nm.mod:6:3: error: procedures and calls are not part of this language\nm.mod:7:3: error: procedures and calls are not part of this language\nm.mod:7:3: note: write it as an assignment: i := i + 1\nm.mod:8:3: error: procedures and calls are not part of this language\nm.mod:8:3: note: write it as an assignment: i := i - n\n4 errors generated."
+"call_in_expression|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := ABS(i) + 1\nEND M.\n|m.mod:4:8: error: procedures and calls are not part of this language\n1 error generated."
+"did_you_mean|MODULE M;\nVAR count: INTEGER; x: integer;\nBEGIN\n  Count := 1;\n  coutn := 2;\n  cnt := 3\nEND M.\n|m.mod:2:24: error: undeclared identifier 'integer'\nm.mod:2:24: note: did you mean 'INTEGER'?\nm.mod:4:3: error: undeclared identifier 'Count'\nm.mod:4:3: note: did you mean 'count'?\nm.mod:5:3: error: undeclared identifier 'coutn'\nm.mod:5:3: note: did you mean 'count'?\nm.mod:6:3: error: undeclared identifier 'cnt'\n4 errors generated."
+"missing_semicolon|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  REPEAT\n    i := 1\n    i := 2\n  UNTIL i = 2\nEND M.\n|m.mod:6:5: error: 'UNTIL' expected\nm.mod:5:11: note: a ';' is probably missing at the end of this line\n1 error generated."
+)
+for row in "${message_rows[@]}"; do
+  IFS='|' read -r stem source want <<<"$row"
+  name=message_$stem
+  case_dir "$name"
+  printf '%b' "$source" >m.mod
+  run -fsyntax-only m.mod
+  expect_status 1
+  grep -E '^(m\.mod:|[0-9]+ errors? generated)' err >got || true
+  printf '%b\n' "$want" | diff -u - got || fail "$name: the messages differ"
+  nothing_left m.mod got
+done
+
 name=listing   # --listing writes the listing of tolvar-cc's own errors
 case_dir "$name"
 cp "$root/examples/errors/bad.mod" .

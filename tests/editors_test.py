@@ -35,12 +35,12 @@ BEGIN
 END Bad
 """
 BAD_ERRORS = [
-    (5, 8, "error", "incompatible assignment"),
-    (6, 9, "error", "BOOLEAN condition required"),
-    (8, 1, "error", "'.' expected"),
+    (5, 8, "error", "incompatible assignment: INTEGER := BOOLEAN"),
+    (6, 9, "error", "BOOLEAN condition required, found INTEGER"),
+    (7, 8, "error", "'.' expected"),
 ]
 TAB = "MODULE Tab;\nVAR i: INTEGER;\nBEGIN\n\ti := TRUE\nEND Tab.\n"
-TAB_ERRORS = [(4, 7, "error", "incompatible assignment")]
+TAB_ERRORS = [(4, 7, "error", "incompatible assignment: INTEGER := BOOLEAN")]
 
 # VS Code's $gcc problem matcher: the pattern it calls gnu, owner cpp, files
 # relative to the workspace folder unless the task says otherwise.
@@ -123,10 +123,10 @@ def vim_case(vim, env, work, label, source, text, errors, setup, target, make=Fa
     lines = text.split("\n")[:-1]
     for line, col, kind, message in errors:
         # The cursor at the caret's character; past the last line vim stays
-        # on the last one.
+        # on the last one, past the end of a line on its last character.
         entry = [source, line, col, f" {kind}: {message}"]
         if line <= len(lines):
-            entry += [line, lines[line - 1][col - 1]]
+            entry += [line, lines[line - 1][min(col, len(lines[line - 1])) - 1]]
         want.append(entry)
     got = [e if e[1] <= len(lines) else e[:4] for e in got]
     if got != want:

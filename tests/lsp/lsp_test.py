@@ -114,7 +114,8 @@ def life_cycle():
     check("warning as tolvar-cc", messages(d) == cc_messages(warn) and [x["severity"] for x in d["diagnostics"]] == [2],
           (messages(d), cc_messages(warn)))
 
-    # A change that mends the module clears its diagnostics; a change that breaks it brings one.
+    # A change that mends the module clears its diagnostics; a change that breaks it brings one
+    # (and its note: the declared name one letter away).
     d = open_doc(c, URI, NAMES)
     base = cc_messages(NAMES)
     check("module of the whole language", d["uri"] == URI and messages(d) == base == [], (messages(d), base))
@@ -123,7 +124,7 @@ def life_cycle():
                                         "contentChanges": [{"text": broken}]})
     d = c.note("textDocument/publishDiagnostics")["params"]
     mux = [x for x in d["diagnostics"] if "Mux" in x["message"]]
-    check("change brings an error", messages(d) == cc_messages(broken) and len(d["diagnostics"]) == len(base) + 1
+    check("change brings an error", messages(d) == cc_messages(broken) and len(d["diagnostics"]) == len(base) + 2
           and mux and mux[0]["message"] == "undeclared identifier 'Mux'"
           and mux[0]["range"]["start"] == at(broken, "Mux"), d)
     c.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3},

@@ -5,6 +5,14 @@ constant expressions) against GNU Modula-2.
   whole_check.py gm2 FILE.mod...       builds each source that carries an
                                        "(* exit: N *)" comment with gm2 and
                                        compares its program's status with N
+  whole_check.py random TOLVAR_CC FIRST LAST [-j N] [--keep DIR]
+                                       the random modules of whole_modules.py
+                                       from seeds FIRST to LAST, each built
+                                       by tolvar-cc and by gm2: both programs
+                                       must exit with the status of the
+                                       generator's model; TOLVAR_CC "-" builds
+                                       with gm2 alone. --keep writes the
+                                       modules that disagree into DIR
 
 gm2 builds a copy of the source that ends its body with exit(ExitCode) and
 names the type of its set literals (il_check.gm2_source), in the dialect of
@@ -21,6 +29,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import il_check  # noqa: E402
+import whole_modules  # noqa: E402
 
 
 def gm2_status(text, work):
@@ -68,9 +77,96 @@ def cmd_gm2(paths):
     return 1 if failures else 0
 
 
+def run_program(cmd, work):
+    """Runs a built program: (status, None) or (None, why)."""
+    try:
+        res = subprocess.run(cmd, cwd=work, capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None, "the program did not end within 60 s"
+    if res.returncode < 0:
+        return None, "the program was killed by signal %d" % -res.returncode
+    return res.returncode, None
+
+
+def tolvar_cc_status(tolvar_cc, name, text, work):
+    """Builds text with tolvar-cc in work and runs it: (status, None) or (None, why)."""
+    src = os.path.join(work, name + ".mod")
+    with open(src, "w", encoding="utf-8") as f:
+        f.write(text)
+    exe = os.path.join(work, name + ".cc-prog")
+    res = subprocess.run([tolvar_cc, "-o", exe, src], cwd=work, capture_output=True,
+                         text=True, timeout=120)
+    if res.returncode != 0:
+        return None, "tolvar-cc refused it (status %d):\n%s" % (res.returncode, res.stderr[:2000])
+    status, why = run_program([exe], work)
+    if why:
+        return None, why
+    return status, None
+
+
+def random_one(job):
+    """One seed: (seed, expected, {builder: status or why}, text)."""
+    tolvar_cc, seed = job
+    text, expected = whole_modules.generate(seed)
+    gm2_text, _ = whole_modules.generate(seed, gm2=True)
+    name = "Dt%d" % seed
+    results = {}
+    with tempfile.TemporaryDirectory() as work:
+        status, why = gm2_status(gm2_text, work)
+        results["gm2"] = why if why else status
+        if tolvar_cc != "-":
+            status, why = tolvar_cc_status(tolvar_cc, name, text, work)
+            results["tolvar-cc"] = why if why else status
+    return seed, expected, results, text
+
+
+def cmd_random(args):
+    import multiprocessing
+    jobs, keep = 4, None
+    rest = []
+    it = iter(args)
+    for a in it:
+        if a == "-j":
+            jobs = int(next(it))
+        elif a == "--keep":
+            keep = next(it)
+        else:
+            rest.append(a)
+    if len(rest) != 3:
+        print(__doc__)
+        return 2
+    tolvar_cc, first, last = rest[0], int(rest[1]), int(rest[2])
+    if tolvar_cc != "-":
+        tolvar_cc = os.path.abspath(tolvar_cc)
+    if shutil.which("gm2") is None:
+        print("FAIL: gm2 is not installed (apt-get install gm2)")
+        return 1
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+    count, bad = 0, 0
+    with multiprocessing.Pool(jobs) as pool:
+        for seed, expected, results, text in pool.imap_unordered(
+                random_one, [(tolvar_cc, s) for s in range(first, last + 1)]):
+            count += 1
+            wrong = {b: r for b, r in results.items() if r != expected & 0xFF}
+            if not wrong:
+                continue
+            bad += 1
+            for b, r in sorted(wrong.items()):
+                said = ("exits with %d" % r) if isinstance(r, int) else r
+                print("FAIL Dt%d: %s %s, the model %d" % (seed, b, said, expected & 0xFF))
+            if keep:
+                with open(os.path.join(keep, "Dt%d.mod" % seed), "w", encoding="utf-8") as f:
+                    f.write(text)
+    print("%d random modules, %d disagree" % (count, bad))
+    return 1 if bad else 0
+
+
 def main(argv):
     if len(argv) >= 3 and argv[1] == "gm2":
         return cmd_gm2(argv[2:])
+    if len(argv) >= 2 and argv[1] == "random":
+        return cmd_random(argv[2:])
     print(__doc__)
     return 2
 

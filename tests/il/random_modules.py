@@ -43,7 +43,11 @@ class E:
         self.paren = kw.get('paren', False)
 
     def become(self, other):
+        # an index or set element keeps the range it must lie in, and the
+        # values it must not take
+        keep = {k: v for k, v in self.__dict__.items() if k in ('rng', 'avoid')}
         self.__dict__ = dict(other.__dict__)
+        self.__dict__.update(keep)
 
 
 class S:
@@ -74,6 +78,12 @@ class ExitLoop(Exception):
 # precedence levels: 0 expression, 1 simple expression, 2 term, 3 factor
 LEVEL = {'+': 1, '-': 1, 'OR': 1, '*': 2, '/': 2, 'DIV': 2, 'MOD': 2, 'AND': 2}
 
+# Node kinds that an extension of the generator adds (whole_modules.py):
+# kind -> the function that renders such a node, and its precedence level.
+EXTRA_RENDER = {}
+EXTRA_LEVEL = {}
+EXTRA_STAT_RENDER = {}
+
 
 def node_level(e):
     if e.kind == 'bin':
@@ -82,7 +92,7 @@ def node_level(e):
         return 1
     if e.kind == 'cmp':
         return 0
-    return 3
+    return EXTRA_LEVEL.get(e.kind, 3)
 
 
 def render(e, need=0):
@@ -94,6 +104,8 @@ def render(e, need=0):
 
 def render_raw(e):
     k = e.kind
+    if k in EXTRA_RENDER:
+        return EXTRA_RENDER[k](e)
     if k == 'lit':
         return e.text
     if k in ('var', 'const'):
@@ -136,6 +148,8 @@ def render_else_end(els, p, ind):
 def render_stat(s, ind):
     p = '  ' * ind
     k = s.kind
+    if k in EXTRA_STAT_RENDER:
+        return EXTRA_STAT_RENDER[k](s, ind)
     if k == 'assign':
         return [p + '%s := %s' % (s.target, render(s.expr))]
     if k == 'exit':
@@ -354,6 +368,8 @@ class Gen:
         self.seed = seed
         self.r = random.Random(seed)
         self.p = Prog()
+        self.p.model = Model    # the class that runs the program
+        self.p.static_extra = None  # further checks of static_problem, or None
         self.p.vars = {}        # name -> info dict
         self.p.consts = {}      # name -> (ty, value, text)
         self.p.enums = []       # list of lists of names
@@ -699,8 +715,12 @@ class Gen:
 
     def observe(self, name):
         """Statements folding the value of a variable into hh."""
-        d = self.p.vars[name]
-        ty = d['ty']
+        ty = self.p.vars[name]['ty']
+        return self.observe_value(lambda: E('var', ty, name=name), ty)
+
+    def observe_value(self, mk, ty):
+        """Statements folding the value of the designator that mk() makes
+        (a new node on each call) into hh."""
         r = self.r
         hv = E('var', 'int', name='hh')
         def upd(x):
@@ -710,35 +730,35 @@ class Gen:
         def upd_c(c):
             return upd(self.lit(c))
         if ty == 'int':
-            v = E('var', 'int', name=name)
+            v = mk()
             pos = E('bin', 'int', op='MOD', kids=[v, self.lit(101)])
-            negv = E('neg', 'int', kids=[E('var', 'int', name=name)])
+            negv = E('neg', 'int', kids=[mk()])
             neg = E('bin', 'int', op='MOD', kids=[negv, self.lit(103)])
-            cond = E('cmp', 'bool', op='>=', opt='>=', kids=[E('var', 'int', name=name), self.lit(0)])
+            cond = E('cmp', 'bool', op='>=', opt='>=', kids=[mk(), self.lit(0)])
             return [S('if', arms=[(cond, [upd(pos)])], els=[upd(neg), upd_c(1)])]
         if ty == 'card':
-            v = E('var', 'card', name=name)
+            v = mk()
             m = E('bin', 'card', op='MOD', kids=[v, E('lit', 'card', val=101, text='101')])
             return [S('assign', target='ob', expr=m), upd(E('var', 'int', name='ob'))]
         if ty == 'bool':
-            return [S('if', arms=[(E('var', 'bool', name=name), [upd_c(1)])], els=[upd_c(2)])]
+            return [S('if', arms=[(mk(), [upd_c(1)])], els=[upd_c(2)])]
         if ty == 'char':
             c = r.choice(CHARS)
             op = r.choice(['<', '=', '>='])
-            cond = E('cmp', 'bool', op=op, opt=op, kids=[E('var', 'char', name=name),
+            cond = E('cmp', 'bool', op=op, opt=op, kids=[mk(),
                                                   E('lit', 'char', val=ord(c), text=char_text(c, r))])
             return [S('if', arms=[(cond, [upd_c(3)])], els=[upd_c(4)])]
         if ty == 'real':
             t, v = self.real_lit_text()
             op = r.choice(['<', '<=', '>', '='])
-            cond = E('cmp', 'bool', op=op, opt=op, kids=[E('var', 'real', name=name), E('lit', 'real', val=v, text=t)])
+            cond = E('cmp', 'bool', op=op, opt=op, kids=[mk(), E('lit', 'real', val=v, text=t)])
             return [S('if', arms=[(cond, [upd_c(5)])], els=[upd_c(6)])]
         # enumeration: a CASE over its values
         names = self.p.enums[ty[1]]
         arms = []
         for i, n in enumerate(names):
             arms.append(([((n, i), None)], [upd_c(i + 1)]))
-        return [S('case', sel=E('var', ty, name=name), arms=arms, els=None)]
+        return [S('case', sel=mk(), arms=arms, els=None)]
 
     def gen_seq(self, d, n=None):
         r = self.r
@@ -954,6 +974,14 @@ class Gen:
                      expr=E('bin', 'int', op='MOD', kids=[E('var', 'int', name='hh'), self.lit(256)])))
         self.p.init, self.p.body, self.p.fin = init, body, fin
 
+    def types_after_consts(self):
+        """Lines of a TYPE section after the constants (none here)."""
+        return []
+
+    def more_vars(self):
+        """Lines of further variable declarations (none here)."""
+        return []
+
     def text(self, model=None):
         p = self.p
         name = 'Dt%d' % self.seed
@@ -975,6 +1003,7 @@ class Gen:
             lines.append('CONST')
             for n, (ty, v, t) in p.consts.items():
                 lines.append('  %s = %s;' % (n, t))
+        lines.extend(self.types_after_consts())
         lines.append('VAR')
         groups = {}
         layout = random.Random(self.seed)
@@ -1002,6 +1031,7 @@ class Gen:
                     lines.append('  %s: %s;' % (n, tt))
             else:
                 lines.append('  %s: %s;' % (', '.join(ns), tt))
+        lines.extend(self.more_vars())
         lines.append('BEGIN')
         lines.extend(render_stats(p.init + p.body + p.fin, 1))
         lines.append('END %s.' % name)
@@ -1023,6 +1053,9 @@ def all_stats(seq):
 
 def repair(g, node, why):
     r = g.r
+    own = getattr(g, 'repair_own', None)
+    if own is not None and own(node, why):
+        return
     if isinstance(node, E):
         if node.ty == 'real':
             t, v = g.real_lit_text()
@@ -1058,9 +1091,14 @@ def repair(g, node, why):
 def is_const(e):
     if e.kind in ('lit', 'const'):
         return True
-    if e.kind == 'var':
+    if e.kind in ('var', 'des'):
         return False
     return all(is_const(k) for k in e.kids)
+
+
+# the attributes of a statement that hold expressions (a designator as the
+# target of an assignment or of a WITH holds its index expressions)
+STAT_EXPRS = ('expr', 'cond', 'sel', 'lo', 'hi', 'target', 'des')
 
 
 def all_exprs(seq):
@@ -1069,7 +1107,7 @@ def all_exprs(seq):
         for c in e.kids:
             yield from ex(c)
     for s in all_stats(seq):
-        for attr in ('expr', 'cond', 'sel', 'lo', 'hi'):
+        for attr in STAT_EXPRS:
             e = getattr(s, attr, None)
             if isinstance(e, E):
                 yield from ex(e)
@@ -1088,7 +1126,7 @@ def static_problem(p):
     executed: it crashes (internal compiler error) on an ordering comparison
     of two constant REAL operands, and on constant expressions that divide
     by zero or overflow.  Returns (node, why) or None."""
-    m = Model(p)
+    m = p.model(p)
     for e in all_exprs(p.init + p.body + p.fin):
         if e.kind == 'cmp' and e.op not in ('=', '#') and e.kids[0].ty == 'real' \
                 and is_const(e.kids[0]) and is_const(e.kids[1]):
@@ -1107,6 +1145,10 @@ def static_problem(p):
                 m.ev(e)
             except Unsafe as u:
                 return u.node, u.why
+    if p.static_extra is not None:
+        pr = p.static_extra(m)
+        if pr is not None:
+            return pr
     for s in all_stats(p.init + p.body + p.fin):
         if s.kind == 'for' and p.vars[s.var]['ty'] == 'card' and s.step is not None and s.step < 0 \
                 and (s.hi.kind != 'lit' or s.lo.kind != 'lit'):
@@ -1152,7 +1194,7 @@ def fold_some(g):
     """gm2 12 crashes on programs with many constant expressions; most of
     them (three in four) are folded into their value before the program is
     written.  Only maximal constant operator trees are considered."""
-    m = Model(g.p)
+    m = g.p.model(g.p)
     def visit(e):
         if e.kind in ('bin', 'cmp', 'not') or (e.kind == 'neg' and e.kids[0].kind != 'lit'):
             if is_const(e) and e.ty in ('int', 'card', 'bool', 'real'):
@@ -1162,7 +1204,7 @@ def fold_some(g):
         for c in e.kids:
             visit(c)
     for s in all_stats(g.p.init + g.p.body + g.p.fin):
-        for attr in ('expr', 'cond', 'sel', 'lo', 'hi'):
+        for attr in STAT_EXPRS:
             e = getattr(s, attr, None)
             if isinstance(e, E):
                 visit(e)
@@ -1189,11 +1231,11 @@ def generate(seed):
     return g.text(v), v
 
 
-def generate_gen(seed):
+def generate_gen(seed, gen_class=None):
     """Returns (generator with the final program, model exit status)."""
     attempt = 0
     while True:
-        g = Gen(seed * 1000 + attempt)
+        g = (gen_class or Gen)(seed * 1000 + attempt)
         g.seed = seed
         g.build()
         ok = False
@@ -1204,7 +1246,7 @@ def generate_gen(seed):
                 fold_some(g)
                 folded = True
                 continue
-            m = Model(g.p)
+            m = g.p.model(g.p)
             try:
                 m.run_seq(g.p.init + g.p.body + g.p.fin)
                 ok = True

@@ -13,6 +13,10 @@ constant expressions) against GNU Modula-2.
                                        generator's model; TOLVAR_CC "-" builds
                                        with gm2 alone. --keep writes the
                                        modules that disagree into DIR
+  whole_check.py reduce TOLVAR_CC SEED  the module of SEED cut down, statement
+                                       by statement, to one where a builder
+                                       still disagrees with the model: it is
+                                       printed for tolvar-cc and for gm2
 
 gm2 builds a copy of the source that ends its body with exit(ExitCode) and
 names the type of its set literals (il_check.gm2_source), in the dialect of
@@ -162,7 +166,83 @@ def cmd_random(args):
     return 1 if bad else 0
 
 
+def statement_lists(seq):
+    """Every statement list inside seq, seq itself first."""
+    yield seq
+    for s in seq:
+        for attr in ("body", "els"):
+            sub = getattr(s, attr, None)
+            if sub:
+                yield from statement_lists(sub)
+        if s.kind in ("if", "case"):
+            for _, body in s.arms:
+                if body:
+                    yield from statement_lists(body)
+
+
+def cmd_reduce(args):
+    if len(args) != 2:
+        print(__doc__)
+        return 2
+    tolvar_cc, seed = args[0], int(args[1])
+    if tolvar_cc != "-":
+        tolvar_cc = os.path.abspath(tolvar_cc)
+    g, _ = whole_modules.rm.generate_gen(seed, whole_modules.WholeGen)
+    p = g.p
+
+    def texts():
+        """(text, gm2 text, model status) of the program as it stands, or None."""
+        m = p.model(p)
+        try:
+            m.run_seq(p.init + p.body + p.fin)
+        except (whole_modules.rm.Unsafe, whole_modules.rm.TooLong, KeyError, TypeError):
+            return None
+        v = m.env.get("ExitCode", 0)
+        whole_modules.GM2_TEXT = True
+        gm2_text = g.text(v)
+        whole_modules.GM2_TEXT = False
+        return g.text(v), gm2_text, v
+
+    def disagrees():
+        got = texts()
+        if got is None:
+            return None
+        text, gm2_text, v = got
+        with tempfile.TemporaryDirectory() as work:
+            status, why = gm2_status(gm2_text, work)
+            if why is None and status != v & 0xFF:
+                return "gm2"
+            if tolvar_cc != "-":
+                status, why = tolvar_cc_status(tolvar_cc, "Dt%d" % seed, text, work)
+                if status != v & 0xFF:
+                    return "tolvar-cc"
+        return None
+
+    who = disagrees()
+    if who is None:
+        print("Dt%d: gm2 and tolvar-cc agree with the model" % seed)
+        return 1
+    changed = True
+    while changed:
+        changed = False
+        for seq in [p.fin, p.init] + list(statement_lists(p.body)):
+            i = 0
+            while i < len(seq):
+                removed = seq.pop(i)
+                if disagrees() == who:
+                    changed = True
+                else:
+                    seq.insert(i, removed)
+                    i += 1
+    text, gm2_text, v = texts()
+    print("(* %s disagrees with the model, %d *)" % (who, v & 0xFF))
+    print(gm2_text if who == "gm2" else text)
+    return 0
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[1] == "reduce":
+        return cmd_reduce(argv[2:])
     if len(argv) >= 3 and argv[1] == "gm2":
         return cmd_gm2(argv[2:])
     if len(argv) >= 2 and argv[1] == "random":

@@ -903,6 +903,8 @@ class WholeGen(rm.Gen):
                     return u.node, u.why
                 if not rng[0] <= v <= rng[1]:
                     return e, 'constant index'
+                if v in getattr(e, 'avoid', ()):
+                    return e, 'constant element that another one names'
         return None
 
     def repair_own(self, node, why):

@@ -115,16 +115,19 @@ package: build
 	@ls -l $(PACKAGE_DIR)/*.deb
 
 # Timings against the I/O floor and tcc, instruction counts under callgrind and
-# the goals they are held to (bench/run.sh), then the language server's latency
-# per request on a 100 KiB module and its memory across 10,000 edits
-# (bench/lsp_bench.cc); the timings need a quiet machine,
-# the counts do not. A quick report: make bench BENCH_RUNS=3. BENCH_ROUNDS is
-# the number of rounds of the loaded run (as many compiles at once as CPUs).
+# the goals they are held to (bench/run.sh), then the run and build times of
+# tolvar-cc's programs against gm2's and tcc's (bench/programs.sh, which finds
+# QBE as the tests do), then the language server's latency per request on a
+# 100 KiB module and its memory across 10,000 edits (bench/lsp_bench.cc); the
+# timings need a quiet machine, the counts do not. A quick report: make bench
+# BENCH_RUNS=3. BENCH_ROUNDS is the number of rounds of the loaded run (as many
+# compiles at once as CPUs).
 BENCH_RUNS ?= 15
 BENCH_ROUNDS ?= 4
 bench: DEPS += hyperfine tcc time valgrind
 bench: build
 	bash bench/run.sh $(BUILD) $(BENCH_RUNS) $(BENCH_ROUNDS)
+	bash bench/programs.sh $(BUILD) $(BENCH_RUNS)
 	BENCH_MODULE=$$(mktemp) && trap 'rm -f "$$BENCH_MODULE" "$$BENCH_MODULE.c"' EXIT && \
 	  $(BUILD)/bin/gen_module 522240 "$$BENCH_MODULE" "$$BENCH_MODULE.c" && \
 	  BENCH_MODULE=$$BENCH_MODULE $(BUILD)/bin/micro_bench

@@ -15,10 +15,13 @@ BEGIN
   FOR n := 2 TO Last DO
     IF ~composite[n] THEN
       ExitCode := ExitCode + 1;
-      m := n * n;
-      WHILE m <= Last DO
-        composite[m] := TRUE;
-        m := m + n
+      (* n * n only where it cannot overflow: n <= Last DIV n *)
+      IF n <= Last DIV n THEN
+        m := n * n;
+        WHILE m <= Last DO
+          composite[m] := TRUE;
+          m := m + n
+        END
       END
     END
   END

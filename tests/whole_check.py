@@ -3,7 +3,8 @@
 constant expressions) against GNU Modula-2.
 
   whole_check.py gm2 FILE.mod...       builds each source that carries an
-                                       "(* exit: N *)" comment with gm2 and
+                                       "(* exit: N *)" comment, or begins with
+                                       "(* expect: status N *)", with gm2 and
                                        compares its program's status with N
   whole_check.py random TOLVAR_CC FIRST LAST [-j N] [--keep DIR]
                                        the random modules of whole_modules.py
@@ -53,12 +54,26 @@ def gm2_status(text, work):
     return res.returncode, None
 
 
+EXPECT_STATUS_RE = re.compile(r"\A\(\* expect: status ([0-9]+) \*\)")
+
+
+def sources_with_status(paths):
+    """(path, text, N) of each source that states its status: "(* exit: N *)"
+    anywhere, or "(* expect: status N *)" as its first line (tests/lang)."""
+    for p in paths:
+        with open(p, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        m = il_check.EXIT_RE.search(text) or EXPECT_STATUS_RE.match(text)
+        if m:
+            yield p, text, int(m.group(1))
+
+
 def cmd_gm2(paths):
     if shutil.which("gm2") is None:
         print("FAIL: gm2 is not installed (apt-get install gm2)")
         return 1
     failures, count = 0, 0
-    for src, text, expected in il_check.sources_with_exit(paths):
+    for src, text, expected in sources_with_status(paths):
         if il_check.NO_GM2_RE.search(text):
             continue
         count += 1

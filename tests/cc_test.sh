@@ -48,17 +48,14 @@ tool() {
   chmod +x "$work/$1"
 }
 
-# The examples tolvar compiles, and those of the whole language (second line
-# "(* language: whole *)"), which tolvar refuses. tolvar-cc does not build
-# the latter yet: whole_programs=yes adds them to the program rows.
-examples=() whole_examples=()
-for ex in "$root"/examples/*.mod; do
-  if [ "$(sed -n 2p -- "$ex")" = '(* language: whole *)' ]; then whole_examples+=("$ex")
-  else examples+=("$ex"); fi
+# Every example becomes a program; those tolvar compiles (all but the
+# whole-language ones, second line "(* language: whole *)") also give
+# tolvar's IL with -S.
+program_examples=("$root"/examples/*.mod)
+examples=()
+for ex in "${program_examples[@]}"; do
+  [ "$(sed -n 2p -- "$ex")" = '(* language: whole *)' ] || examples+=("$ex")
 done
-whole_programs=no
-program_examples=("${examples[@]}")
-[ "$whole_programs" = yes ] && program_examples+=("${whole_examples[@]}")
 
 # ---- rows that need no QBE ----
 

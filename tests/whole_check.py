@@ -13,7 +13,9 @@ constant expressions) against GNU Modula-2.
                                        must exit with the status of the
                                        generator's model; TOLVAR_CC "-" builds
                                        with gm2 alone. --keep writes the
-                                       modules that disagree into DIR
+                                       modules that disagree into DIR. QBE as
+                                       il_check.py finds it; without one the
+                                       command is skipped (status 77)
   whole_check.py reduce TOLVAR_CC SEED  the module of SEED cut down, statement
                                        by statement, to one where a builder
                                        still disagrees with the model: it is
@@ -157,6 +159,12 @@ def cmd_random(args):
     tolvar_cc, first, last = rest[0], int(rest[1]), int(rest[2])
     if tolvar_cc != "-":
         tolvar_cc = os.path.abspath(tolvar_cc)
+        qbe, bad = il_check.qbe_or_fail()
+        if bad:
+            return 1
+        if qbe is None:
+            return 77
+        os.environ["QBE"] = qbe
     if shutil.which("gm2") is None:
         print("FAIL: gm2 is not installed (apt-get install gm2)")
         return 1

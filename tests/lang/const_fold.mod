@@ -1,4 +1,5 @@
 (* expect: status 42 *)
+(* gm2: no, gm2 12 crashes on a BOOLEAN constant defined by a relation (Big = N > 40) *)
 MODULE ConstFold;
 (* Constant expressions of every type, folded: bounds and steps that name constants. *)
 CONST N = 6 * 7; M = N DIV 5 - 1; Neg = -M; Big = N > 40; Ch = 'A'; Next = 66;

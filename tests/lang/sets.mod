@@ -1,4 +1,5 @@
 (* expect: status 63 *)
+(* gm2: no, gm2 12 crashes on a variable set element before a constant one, and gm2 needs a type name before each set literal, which IN {1, i} and a SET OF CHAR without a name lack *)
 MODULE Sets;
 (* Bitmaps of subranges, enumerations and CHAR: literals with ranges and variables, IN, = and #. *)
 TYPE Day = (mon, tue, wed, thu, fri, sat, sun); Days = SET OF Day;

@@ -1,4 +1,5 @@
 (* expect: status 15 *)
+(* gm2: no, gm2 refuses the comparison of two string constants, and leaves an array beyond the 0C after a shorter string as it was *)
 MODULE Strings;
 (* Strings into ARRAY [lo..hi] OF CHAR: the characters, then 0C to the end. *)
 CONST Greeting = 'hello';

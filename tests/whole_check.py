@@ -189,20 +189,6 @@ def cmd_random(args):
     return 1 if bad else 0
 
 
-def statement_lists(seq):
-    """Every statement list inside seq, seq itself first."""
-    yield seq
-    for s in seq:
-        for attr in ("body", "els"):
-            sub = getattr(s, attr, None)
-            if sub:
-                yield from statement_lists(sub)
-        if s.kind in ("if", "case"):
-            for _, body in s.arms:
-                if body:
-                    yield from statement_lists(body)
-
-
 def cmd_reduce(args):
     if len(args) != 2:
         print(__doc__)
@@ -248,7 +234,7 @@ def cmd_reduce(args):
     changed = True
     while changed:
         changed = False
-        for seq in [p.fin, p.init] + list(statement_lists(p.body)):
+        for seq in [p.fin, p.init] + list(whole_modules.rm.statement_lists(p.body)):
             i = 0
             while i < len(seq):
                 removed = seq.pop(i)

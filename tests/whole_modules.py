@@ -939,22 +939,8 @@ def generate(seed, gm2=False):
 
 
 def main(argv):
-    args = argv[1:]
-    gm2 = '--gm2' in args
-    args = [a for a in args if a != '--gm2']
-    if len(args) >= 1 and args[0] == '--range':
-        seeds, out = range(int(args[1]), int(args[2]) + 1), args[3]
-    elif args:
-        seeds, out = [int(args[0])], (args[1] if len(args) > 1 else '.')
-    else:
-        print(__doc__)
-        return 2
-    os.makedirs(out, exist_ok=True)
-    for s in seeds:
-        text, _ = generate(s, gm2)
-        with open(os.path.join(out, 'Dt%d.mod' % s), 'w') as f:
-            f.write(text)
-    return 0
+    gm2 = '--gm2' in argv
+    return rm.main([a for a in argv if a != '--gm2'], lambda s: generate(s, gm2)[0])
 
 
 if __name__ == '__main__':

@@ -1038,17 +1038,31 @@ class Gen:
         return '\n'.join(lines) + '\n'
 
 
+def nested_lists(s):
+    """The statement lists directly inside the statement s."""
+    for attr in ('body', 'els'):
+        sub = getattr(s, attr, None)
+        if sub:
+            yield sub
+    if s.kind in ('if', 'case'):
+        for _, body in s.arms:
+            if body:
+                yield body
+
+
 def all_stats(seq):
     for s in seq:
         yield s
-        for attr in ('body', 'els'):
-            sub = getattr(s, attr, None)
-            if sub:
-                yield from all_stats(sub)
-        if s.kind in ('if', 'case'):
-            for _, body in s.arms:
-                if body:
-                    yield from all_stats(body)
+        for sub in nested_lists(s):
+            yield from all_stats(sub)
+
+
+def statement_lists(seq):
+    """Every statement list inside seq, seq itself first."""
+    yield seq
+    for s in seq:
+        for sub in nested_lists(s):
+            yield from statement_lists(sub)
 
 
 def repair(g, node, why):
@@ -1260,7 +1274,9 @@ def generate_gen(seed, gen_class=None):
         attempt += 1
 
 
-def main(argv):
+def main(argv, text_of=None):
+    """text_of(seed): the module text of a seed (default: generate's)."""
+    text_of = text_of or (lambda s: generate(s)[0])
     if len(argv) >= 2 and argv[1] == '--range':
         first, last, out = int(argv[2]), int(argv[3]), argv[4]
         seeds = range(first, last + 1)
@@ -1271,7 +1287,7 @@ def main(argv):
         return 2
     os.makedirs(out, exist_ok=True)
     for s in seeds:
-        text, _ = generate(s)
+        text = text_of(s)
         with open(os.path.join(out, 'Dt%d.mod' % s), 'w') as f:
             f.write(text)
     return 0

@@ -34,9 +34,7 @@ namespace Driver {
 
 namespace {
 
-constexpr int NameSize = 256;
-
-std::string_view View(const char* s, int cap) { return {s, strnlen(s, static_cast<std::size_t>(cap))}; }
+std::string_view View(const char* s, std::size_t cap) { return {s, strnlen(s, cap)}; }
 
 // The grammar nests as deep as the source does, up to StackGuard::MaxDepth
 // levels, and each level of nesting takes at least one token, so at least one
@@ -117,8 +115,8 @@ void EnterOwn() {
 }
 
 // "name:line", the place of a message.
-Text<NameSize + 16> At(std::string_view name, std::int32_t line) {
-  Text<NameSize + 16> at;
+Text<FileIO::NameSize + 16> At(std::string_view name, std::int32_t line) {
+  Text<FileIO::NameSize + 16> at;
   Append(at, name);
   char digits[16] = {':'};
   Append(at, std::string_view(digits, std::to_chars(digits + 1, digits + sizeof digits, line).ptr));
@@ -238,9 +236,12 @@ void RunCompilation(void* run);
 
 int Compile(const Program& p, const char* name, int nameLen) {
   Errors::Init(p.withQbe);
-  char sourceName[NameSize] = {};
-  std::memcpy(sourceName, name, static_cast<std::size_t>(nameLen < NameSize ? nameLen : NameSize));
-  std::string_view source = View(sourceName, NameSize);
+  // A name the buffer does not hold whole stays too long to open: cut, it
+  // would name another file.
+  char sourceName[FileIO::NameSize] = {};
+  std::size_t n = nameLen > 0 ? static_cast<std::size_t>(nameLen) : 0;
+  std::memcpy(sourceName, name, n < sizeof sourceName ? n : sizeof sourceName);
+  std::string_view source = View(sourceName, sizeof sourceName);
   if (source.empty()) {
     Print(Messages::NoInput, false);
     FileIO::QuitExecution();
@@ -270,9 +271,9 @@ void RunCompilation(void* run) {
   Compilation& r = *static_cast<Compilation*>(run);
   const Program& p = *r.p;
   std::string_view source = r.source;
-  char listName[NameSize];
+  char listName[256];  // as ChangeExtension fills it
   ChangeExtension(source.data(), static_cast<int>(source.size()), ".LST", listName);
-  std::string_view list = View(listName, NameSize);
+  std::string_view list = View(listName, sizeof listName);
   // The listing must never truncate the source: neither a listing name cut back
   // to the source's own name nor a name that leads to the source file.
   bool isSource = list == source || FileIO::SameFile(Scanner::src, list);
@@ -310,9 +311,9 @@ int Main(const Program& p, int argc, char** argv) {
   try {
     FileIO::SetArgs(argc, argv);
     InitModules(p);
-    char sourceName[NameSize];
+    char sourceName[FileIO::NameSize];
     FileIO::NextParameter(sourceName);
-    return Compile(p, sourceName, NameSize);
+    return Compile(p, sourceName, sizeof sourceName);
   } catch (const std::bad_alloc&) {
     FileIO::DiscardAll();
     FileIO::ErrorLine("run-time error", "out of memory");

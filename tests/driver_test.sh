@@ -263,6 +263,18 @@ compiler_cases() {
   printf '%b' "$source_text" | cmp -s - "$dir/$f256" || bad "the source was changed"
   finish
 
+  # A name longer than the name buffer is never cut to the file that its
+  # first characters name: it cannot be opened.
+  begin "source name of 257 characters"
+  mkdir -- "$dir/src"
+  printf '%b' "$source_text" >"$dir/$f256"
+  run "${f256}x"
+  expect_status 255
+  expect_stdout "Could not open input file\n"
+  expect_no_stderr
+  expect_files src "$f256"
+  finish
+
   # A listing name that leads to the source itself, through a symbolic or a
   # hard link, is refused like one equal to the source name.
   local link

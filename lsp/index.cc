@@ -14,6 +14,7 @@
 #include "frontend/parser.h"
 #include "frontend/scanner.h"
 #include "frontend/stack_guard.h"
+#include "frontend/tokens.h"
 #include "lsp/lsp.h"
 #include "qbe/qbe.h"
 #include "qbe/writer.h"
@@ -24,6 +25,17 @@ namespace Lsp {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The token t is an identifier: it starts with a letter and is no keyword.
+// Keywords are upper case, so a name with a small first letter is none.
+bool IsName(const Scanner::Token& t) {
+  if (t.len == 0 || !IsLetter(Scanner::text[t.pos])) return false;
+  if (Scanner::text[t.pos] > 'Z') return true;
+  std::string_view s = Scanner::Slice(t.pos, t.len);
+  for (int c = 0; c < Tok::Count; ++c)
+    if (Tok::IsKeyword(c) && Tok::spelling[c] == s) return false;
+  return true;
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // s with every run of blanks made one blank and none at either end, cut to MaxDeclText.
@@ -56,7 +68,7 @@ class Recorder final : public Parser::SourceText {
   explicit Recorder(Index& ix) : ix_(ix) {}
 
   void OpenModule(std::string_view name, std::string_view) override {
-    if (Scanner::last.len == 0 || !IsLetter(Scanner::text[Scanner::last.pos])) return;
+    if (!IsName(Scanner::last)) return;
     Add({Scanner::last.pos, Scanner::last.len, -1});
     Declare(name, SymTab::ModuleSym, -1);
   }
@@ -64,7 +76,7 @@ class Recorder final : public Parser::SourceText {
     named_ = false;
     const Scanner::Token& t = Scanner::last;
     // A missing identifier stands for the token accepted last: not a name.
-    if (t.len == 0 || !IsLetter(Scanner::text[t.pos]) || (!ix_.uses.empty() && ix_.uses.back().pos == t.pos)) return;
+    if (!IsName(t) || (!ix_.uses.empty() && ix_.uses.back().pos == t.pos)) return;
     named_ = true;
     Add({t.pos, t.len, Resolve(spelling)});
   }

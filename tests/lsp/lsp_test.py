@@ -187,6 +187,14 @@ def life_cycle():
     check("completion outside WITH", "x" not in outside and "count" in outside, outside)
     check("completion of a field", labels(at(NAMES, "p.x", 1, 2)) == {"x": 5, "y": 5})
     check("completion of a field begun", labels(at(NAMES, "p.x", 1, 3)) == {"x": 5, "y": 5})
+    # A name that is missing is no declaration: the keyword before it stays a keyword.
+    missing = "MODULE G;\nFROM IMPORT x;\nVAR n: CHAR;\nEND G.\n"
+    guri = "file:///work/missing.mod"
+    open_doc(c, guri, missing)
+    syms = c.call("textDocument/documentSymbol", {"textDocument": {"uri": guri}})["result"]
+    check("missing name", [s["name"] for s in syms] == ["n"] and hover(c, guri, at(missing, "FROM")) is None
+          and hover(c, guri, at(missing, "x;")) == "```modula2\nIMPORT x\n```", syms)
+
     # Nested records and a type named by another type's name.
     nested = ("MODULE F;\nTYPE In = RECORD v: CHAR END;\n  Out = RECORD i: In; w: RECORD z: INTEGER END END;\n"
               "  Alias = Out;\nVAR o: Alias;\nBEGIN\n  o.i.v := 'a';\n  o.w.z := 1\nEND F.\n")

@@ -98,11 +98,11 @@ static_assert(std::is_same_v<Parser::Value, Operand>, "the grammar carries IL op
 class FlowStack {
  public:
   FlowState* Open() {
-    std::size_t block = depth / BlockSize;
-    if (block == blocks.size()) blocks.push_back(std::make_unique<FlowState[]>(BlockSize));
+    std::size_t block = depth / StatesPerBlock;
+    if (block == blocks.size()) blocks.push_back(std::make_unique<FlowState[]>(StatesPerBlock));
     // A reused state keeps its old texts: every hook sets a label or the
     // step before it is read.
-    FlowState* f = &blocks[block][depth % BlockSize];
+    FlowState* f = &blocks[block][depth % StatesPerBlock];
     ++depth;
     return f;
   }
@@ -111,7 +111,7 @@ class FlowStack {
   }
 
  private:
-  static constexpr std::size_t BlockSize = 64;
+  static constexpr std::size_t StatesPerBlock = 64;
   std::vector<std::unique_ptr<FlowState[]>> blocks;
   std::size_t depth = 0;
 };

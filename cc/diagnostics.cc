@@ -20,50 +20,7 @@ namespace Cc {
 
 namespace {
 
-// A source text in a message (a designator) is cut to this many characters.
-constexpr std::size_t MaxDesignator = 40;
-
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// A text of the source as a message quotes it: up to its first line end and
-// cut to MaxDesignator characters, "..." where cut.
-std::string SourceText(std::string_view s) {
-  std::size_t n = std::min(s.find_first_of("\r\n"), s.size());
-  if (n > MaxDesignator) return std::string(s.substr(0, MaxDesignator)) + "...";
-  return std::string(s.substr(0, n));
-}
-
-// What a construct outside the scalar subset is, as words after the table's text.
-std::string ConstructText(const Errors::Culprit& c) {
-  using Errors::Construct;
-  std::string name = Quoted(c.name.View());
-  std::string in = c.plural ? " in " + Quoted(SourceText(c.form.View())) : "";
-  switch (c.construct) {
-    case Construct::String: return "string " + std::string(c.form.View());
-    case Construct::SetLiteral: return "set literal";
-    case Construct::InTest: return "IN test";
-    case Construct::Variables: {
-      std::string s = c.word.Empty() ? "variable" : std::string(c.word.View()) + " variable";
-      if (c.plural) s += "s";
-      s += " " + std::string(c.form.View());
-      if (c.word.Empty()) s += " of a type outside the scalar subset";
-      return s;
-    }
-    case Construct::Designator:
-      if (!c.word.Empty()) return std::string(c.word.View()) + " in " + Quoted(SourceText(c.form.View()));
-      if (c.left.Empty()) return "variable " + name + " of a type outside the scalar subset" + in;
-      return std::string(c.left.View()) + " variable " + name + in;
-    case Construct::Imported: return "imported name " + name + in;
-    case Construct::ImportedTarget: return "assignment to imported name " + name;
-    case Construct::ForStep: return "FOR step that is not a literal";
-    case Construct::Exit: return "EXIT outside LOOP";
-    case Construct::With: return "WITH statement";
-    case Construct::EntryName: return "a constant or variable named " + name + " (the name of the program's entry)";
-    case Construct::ConstValue: return "constant " + name + " whose value is not a literal";
-    case Construct::None: break;
-  }
-  return {};
-}
 
 // The spelling of an operator's token in a message.
 std::string_view OperatorText(int op) {
@@ -91,10 +48,6 @@ std::string Describe(std::int32_t nr, const Errors::Culprit& c) {
     case About::Call: return "procedures and calls are not part of this language";
     case About::Comment: return "unterminated comment";
     case About::String: return "missing closing " + std::string(c.word.View());
-    case About::Subset: {
-      std::string what = ConstructText(c);
-      return what.empty() ? table : table + ": " + what;
-    }
   }
   return table;
 }
@@ -115,13 +68,15 @@ void Describe(std::int32_t i, std::vector<Diagnostic>& out) {
     if (std::string detail = Qbe::Detail(nr, line, col); !detail.empty()) message += ": " + detail;
   }
   out.push_back(At(at, "error", message));
+  const Errors::Extent& about = c.noteAt.pos >= 0 ? c.noteAt : at;
   if (c.keyword >= 0 && c.keyword < Tok::Count)
-    out.push_back(At(c.keywordAt.pos >= 0 ? c.keywordAt : at, "note",
-                     "keywords are upper case: " + std::string(Tok::spelling[c.keyword])));
+    out.push_back(At(about, "note", "keywords are upper case: " + std::string(Tok::spelling[c.keyword])));
   else if (!c.suggestion.Empty())
-    out.push_back(At(at, "note", "did you mean " + Quoted(c.suggestion.View()) + "?"));
+    out.push_back(At(about, "note", "did you mean " + Quoted(c.suggestion.View()) + "?"));
   if (c.about == Errors::About::Call && !c.form.Empty())
     out.push_back(At(at, "note", "write it as an assignment: " + std::string(c.form.View())));
+  if (c.openString.pos >= 0)
+    out.push_back(At(c.openString, "note", "this string runs over a line end: is its closing quote missing?"));
   if (c.semicolon.pos >= 0)
     out.push_back(At(Errors::ExtentOf(c.semicolon.pos + c.semicolon.len, 0), "note",
                      "a ';' is probably missing at the end of this line"));

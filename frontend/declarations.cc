@@ -21,11 +21,6 @@ void CheckOrdinal(TypeHandle t) {
   }
 }
 
-// The hook's error e about the data name just declared.
-void EntryName(int e, std::string_view name) {
-  if (Errors::Culprit* c = SubsetError(e, Errors::Construct::EntryName)) Assign(name, c->name);
-}
-
 void Block();
 void Declaration();
 void ConstDecl();
@@ -105,15 +100,13 @@ void ConstDecl() {
   GetIdent(name);
   sink->Declares(SymTab::ConstSym, -1);
   if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
-  if (int e = tr->DataName(name.View())) EntryName(e, name.View());
+  if (int e = tr->DataName(name.View())) SemError(e);
   Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
   Value x;
   ConstExpr(t, x);
   SymTab::SetSymType(name.View(), t);
-  if (int e = tr->ConstDecl(name.View(), t, x)) {
-    if (Errors::Culprit* c = SubsetError(e, Errors::Construct::ConstValue)) Assign(name.View(), c->name);
-  }
+  if (int e = tr->ConstDecl(name.View(), t, x)) SemError(e);
 }
 
 // TypeDecl = ident "=" Type .
@@ -143,7 +136,7 @@ void VarIdents() {
     GetIdent(name);
     sink->Declares(SymTab::VarSym, -1);
     if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) NameError(Err::duplicateIdentifier);
-    if (int e = tr->DataName(name.View())) EntryName(e, name.View());
+    if (int e = tr->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
   }
@@ -155,20 +148,7 @@ void VarDecl() {
   Take(Tok::colon, Piece::Colon);
   TypeHandle t;
   Type(t);
-  if (int e = tr->VarType(t)) {
-    if (Errors::Culprit* c = SubsetError(e, Errors::Construct::Variables)) {
-      Assign(KindWord(t), c->word);
-      c->plural = SymTab::PendCount() > 1;
-      c->repeat = t == -1;  // the type's own error came first
-      Ident name;
-      for (std::uint32_t i = 0; i < SymTab::PendCount(); ++i) {
-        SymTab::PendName(i, name);
-        Append(c->form, i == 0 ? "'" : ", '");
-        Append(c->form, name.View());
-        Append(c->form, "'");
-      }
-    }
-  }
+  if (int e = tr->VarType(t)) SemError(e);
   tr->DeclVars(t);
   SymTab::FixPending(t);
 }
@@ -221,7 +201,7 @@ void Enum(TypeHandle& t) {
     GetIdent(name);
     sink->Declares(SymTab::ConstSym, t);
     if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
-    if (int e = tr->DataName(name.View())) EntryName(e, name.View());
+    if (int e = tr->DataName(name.View())) SemError(e);
     SymTab::SetSymType(name.View(), t);
     tr->EnumConst(name.View(), ordinal, t);
     if (sym != Tok::comma) break;
@@ -380,7 +360,10 @@ void Module() {
   Block();
   Ident closing;
   GetIdent(closing);
-  if (!SymTab::Equal(name.View(), closing.View())) NameError(Err::moduleNameMismatch);
+  if (!SymTab::Equal(name.View(), closing.View())) {
+    NameError(Err::moduleNameMismatch);
+    if (Errors::Culprit* c = Errors::Blame()) Assign(name.View(), c->suggestion);
+  }
   Take(Tok::period, Piece::Period);
   tr->CloseModule();
   sink->CloseModule();

@@ -98,45 +98,23 @@ enum class About : std::uint8_t {
   Call,       ///< a procedure call or a standard procedure: name; form, the statement that does it
   Comment,    ///< a comment never closed: at its "(*"
   String,     ///< a string never closed: at its quote; word holds the quote
-  Subset,     ///< outside tolvar's scalar subset: construct, with name, word and form as it tells
-};
-
-/// What a construct outside the scalar subset is; About::Subset.
-enum class Construct : std::uint8_t {
-  None,           ///< the table's message alone
-  String,         ///< a string literal: form, its spelling
-  SetLiteral,     ///< a set literal
-  InTest,         ///< an IN test
-  Variables,      ///< variables of a type outside the subset: form, their names ('a', 'b'); word, the
-                  ///< type's kind ("array", ...; empty for another type); plural: more than one
-  Designator,     ///< a designator: word, its step ("name" or "record field", "array index",
-                  ///< "pointer dereference"); name, the variable or imported name; form, its text;
-                  ///< plural: it has selectors
-  Imported,       ///< an imported name: name
-  ImportedTarget, ///< an assignment to an imported name: name
-  ForStep,        ///< a FOR step that is not a literal
-  Exit,           ///< EXIT outside LOOP
-  With,           ///< a WITH statement
-  EntryName,      ///< a constant or variable named like the program's entry: name
-  ConstValue,     ///< a constant whose value is not a literal: name
 };
 
 /// The culprit of a stored error. A producer fills what it knows; every field
 /// may stay empty.
 struct Culprit {
   About about = About::Table;
-  Construct construct = Construct::None;
   Extent at;                  ///< where the message points; pos -1: at the marked token
   Ident name;                 ///< the name the error is about
-  Text<24> word;              ///< a word of the phrase (see About and Construct)
+  Text<24> word;              ///< a word of the phrase (see About)
   Text<48> left, right;       ///< types, by name ("INTEGER", "Color") or kind ("ARRAY")
   int op = -1;                ///< About::Mismatch: the operator's or relation's token
-  bool plural = false;        ///< see Construct
-  Text<96> form;              ///< a text of the source or the form that is part of the language
+  Text<96> form;              ///< About::Call: the statement of the language that does the same
   Ident suggestion;           ///< a note: a declared name that differs from name by case or one letter
   int keyword = -1;           ///< a note: a token is this keyword written in small letters
-  Extent keywordAt;           ///< that token, when it is not where the message points
+  Extent noteAt;              ///< the token that note and suggestion are about, when the message points elsewhere
   Extent semicolon;           ///< a note: a ";" is probably missing behind this token
+  Extent openString;          ///< a note: the string at this quote runs over a line end
   bool heads = false;         ///< the errors marked after it before the next Boundary follow from it
   bool repeat = false;        ///< a repeat of the error before it, about the same culprit: not printed
 };

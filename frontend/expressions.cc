@@ -51,23 +51,23 @@ bool IsAddOp(int s) { return s == Tok::plus || s == Tok::minus || s == Tok::orKw
 
 // Both operands of AND or OR (op) are BOOLEAN: the result is BOOLEAN,
 // otherwise Err::booleanOperandRequired and -1.
-void BoolValues(int op, TypeHandle& t, TypeHandle u) {
+void BoolValues(int op, const Scanner::Token& at, TypeHandle& t, TypeHandle u) {
   if (SymTab::BoolCheck(t) && SymTab::BoolCheck(u)) {
     t = SymTab::BoolType();
   } else {
     SemError(Err::booleanOperandRequired);
-    BlameTypes(op, t, u);
+    BlameTypes(op, t, u, &at);
     t = -1;
   }
 }
 
-void Arithmetic(int op, TypeHandle& t, TypeHandle u, bool intOnly) {
+void Arithmetic(int op, const Scanner::Token& at, TypeHandle& t, TypeHandle u, bool intOnly) {
   TypeHandle r;
   if (SymTab::ArithCheck(t, u, intOnly, r)) {
     t = r;
   } else {
     SemError(Err::numericOperandRequired);
-    BlameTypes(op, t, u);
+    BlameTypes(op, t, u, &at);
     t = -1;
   }
 }
@@ -93,13 +93,14 @@ void SimExpr(TypeHandle& t, Value& x) {
 [[gnu::noinline]] void MoreTerms(TypeHandle& t, Value& x) {
   while (IsAddOp(sym)) {
     int a = Operator(addOps, Err::invalidAddOp);
+    const Scanner::Token opTok = Scanner::last;
     TypeHandle u;
     Value y;
     Term(u, y);
     if (a == Tok::orKw)
-      BoolValues(a, t, u);
+      BoolValues(a, opTok, t, u);
     else
-      Arithmetic(a, t, u, false);
+      Arithmetic(a, opTok, t, u, false);
     tr->AddOp(a, t, x, y);
   }
 }
@@ -114,13 +115,14 @@ void Term(TypeHandle& t, Value& x) {
 [[gnu::noinline]] void MoreFactors(TypeHandle& t, Value& x) {
   while (mulOperators.Has(sym)) {
     int m = Operator(mulOps, Err::invalidMulOp);
+    const Scanner::Token opTok = Scanner::last;
     TypeHandle u;
     Value y;
     Fact(u, y);
     if (m == Tok::andKw)
-      BoolValues(m, t, u);
+      BoolValues(m, opTok, t, u);
     else
-      Arithmetic(m, t, u, m == Tok::div || m == Tok::mod);
+      Arithmetic(m, opTok, t, u, m == Tok::div || m == Tok::mod);
     tr->MulOp(m, t, x, y);
   }
 }
@@ -184,10 +186,14 @@ void SetLit(TypeHandle& t) {
   // text and its value.
   std::string_view spelling = LexSpelling();
   sink->Literal(spelling);
-  if (int e = tr->Literal(kind, spelling, t, x)) {
-    Errors::Culprit* c = SubsetError(e, kind == Tok::string ? Errors::Construct::String : Errors::Construct::None);
-    if (c != nullptr) Assign(spelling, c->form);
+  // A string that runs over a line end may have lost its closing quote: the
+  // next error of the statement says so.
+  if (kind == Tok::string && spelling.find_first_of("\r\n") != std::string_view::npos) {
+    Errors::Culprit c;
+    c.openString = Errors::ExtentOf(Scanner::last.pos, 1);
+    Errors::Expect(c);
   }
+  if (int e = tr->Literal(kind, spelling, t, x)) SemError(e);
 }
 
 // Design
@@ -226,7 +232,7 @@ void NotFact(TypeHandle& t, Value& x) {
 // SetLit
 void SetFact(TypeHandle& t, Value& x) {
   SetLit(t);
-  if (int e = tr->SetLiteral(x)) SubsetError(e, Errors::Construct::SetLiteral);
+  if (int e = tr->SetLiteral(x)) SemError(e);
 }
 
 // No factor: the syntax error and no value.
@@ -252,20 +258,6 @@ void Fact(TypeHandle& t, Value& x) {
   }
 }
 
-// A designator's errors outside the scalar subset: the first is about the
-// designator, the later ones repeat it. own: the index of the first, -1
-// while there is none.
-void DesignatorError(int e, std::int32_t& own, std::string_view step) {
-  Errors::Culprit* c = SubsetError(e, Errors::Construct::Designator);
-  if (c == nullptr) return;
-  if (own >= 0) {
-    c->repeat = true;
-  } else {
-    own = Errors::Count() - 1;
-    Assign(step, c->word);
-  }
-}
-
 }  // namespace
 
 // Expr = SimExpr [ Rel SimExpr ] .
@@ -273,6 +265,7 @@ void Expr(TypeHandle& t, Value& x) {
   SimExpr(t, x);
   if (!relations.Has(sym)) return;
   int r = Operator(relOps, Err::invalidRelation);
+  const Scanner::Token opTok = Scanner::last;
   TypeHandle u;
   Value y;
   SimExpr(u, y);
@@ -285,10 +278,9 @@ void Expr(TypeHandle& t, Value& x) {
     ok = SymTab::RelCheck(t, u, r);
     if (!ok) SemError(Err::incompatibleComparison);
   }
-  if (!ok) BlameTypes(r, t, u);
+  if (!ok) BlameTypes(r, t, u, &opTok);
   t = ok ? SymTab::BoolType() : -1;
-  if (int e = tr->Relation(r, left, u, ok, x, y))
-    SubsetError(e, r == Tok::in ? Errors::Construct::InTest : Errors::Construct::None);
+  if (int e = tr->Relation(r, left, u, ok, x, y)) SemError(e);
 }
 
 // ConstExpr = Expr .
@@ -310,18 +302,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
     t = -1;
     kind = -1;
   }
-  std::int32_t own = -1;
-  if (int e = tr->DesignName(name, found, kind, t, x)) {
-    Errors::Culprit* c = SubsetError(e, kind == SymTab::ImportSym ? Errors::Construct::Imported
-                                        : kind == SymTab::VarSym  ? Errors::Construct::Designator
-                                                                  : Errors::Construct::None);
-    if (c != nullptr) {
-      Assign(name, c->name);
-      if (kind == SymTab::VarSym) Assign(KindWord(t), c->left);
-      c->repeat = kind == SymTab::VarSym && t == -1;  // its type's own error came first
-      if (kind == SymTab::ImportSym || kind == SymTab::VarSym) own = Errors::Count() - 1;
-    }
-  }
+  if (int e = tr->DesignName(name, found, kind, t, x)) SemError(e);
   if (sym == Tok::lparen) Called(head, mark);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
@@ -345,7 +326,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "record field");
+      if (int e = tr->Selector(ok, x)) SemError(e);
     } else if (sym == Tok::lbrack) {
       Pass(Piece::LBrack);
       TypeHandle i;
@@ -366,7 +347,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "array index");
+      if (int e = tr->Selector(ok, x)) SemError(e);
       int count = 1;
       while (sym == Tok::comma) {
         Pass(Piece::Comma);
@@ -395,13 +376,8 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
           t = -1;
         }
       }
-      if (int e = tr->Selector(ok, x)) DesignatorError(e, own, "pointer dereference");
+      if (int e = tr->Selector(ok, x)) SemError(e);
     }
-  }
-  // The designator's first error quotes it whole.
-  if (Errors::Culprit* c = Errors::BlameAt(own); c != nullptr && selector) {
-    c->plural = true;
-    Assign(Scanner::Slice(head.pos, Scanner::last.pos + Scanner::last.len - head.pos), c->form);
   }
 }
 

@@ -51,6 +51,18 @@ int MiscasedKeyword(std::string_view s) {
   return -1;
 }
 
+// The keyword one letter away from the name at t written in capitals
+// ("BEGN", "WHLIE"), or -1.
+int MisspeltKeyword(const Scanner::Token& t) {
+  std::string_view s = Scanner::Slice(t.pos, t.len);
+  if (s.size() < 3) return -1;
+  for (char ch : s)
+    if (!(ch >= 'A' && ch <= 'Z')) return -1;
+  for (int c = 0; c < Tok::Count; ++c)
+    if (Tok::IsKeyword(c) && Tok::spelling[c] != s && SymTab::OneLetterApart(Tok::spelling[c], s)) return c;
+  return -1;
+}
+
 // The token t may end a statement (a name, a literal, a closing bracket, "^",
 // END or EXIT), so that a ";" may be missing behind it.
 bool EndsStatement(const Scanner::Token& t) {
@@ -87,13 +99,23 @@ void Observe(int n, const Scanner::Token& t, bool ahead) {
   }
   // Past the end of the source an error points behind the last token.
   if (atEnd && Scanner::last.len > 0) culprit()->at = Errors::ExtentOf(Scanner::last.pos + Scanner::last.len, 0);
+  // ";" or "." missing at the end of a line: behind the last token.
+  if (ahead && (n == Tok::semicolon || n == Tok::period) && t.line > Scanner::last.line && Scanner::last.len > 0)
+    culprit()->at = Errors::ExtentOf(Scanner::last.pos + Scanner::last.len, 0);
   // A keyword in small letters at the error, or read as a name just before it.
   if (int k = MiscasedKeyword(Scanner::Slice(t.pos, t.len)); k >= 0) {
     culprit()->keyword = k;
     c->heads = true;
   } else if (int j = ahead ? MiscasedKeyword(Scanner::Slice(Scanner::last.pos, Scanner::last.len)) : -1; j >= 0) {
     culprit()->keyword = j;
-    c->keywordAt = ExtentOf(Scanner::last);
+    c->noteAt = ExtentOf(Scanner::last);
+    c->heads = true;
+  } else if (int m = MisspeltKeyword(t); m >= 0) {
+    Assign(Tok::spelling[m], culprit()->suggestion);
+    c->heads = true;
+  } else if (int b = ahead ? MisspeltKeyword(Scanner::last) : -1; b >= 0) {
+    Assign(Tok::spelling[b], culprit()->suggestion);
+    c->noteAt = ExtentOf(Scanner::last);
     c->heads = true;
   }
   if (ahead && !atEnd && (n == Tok::end || n == Tok::until) && t.line > Scanner::last.line &&
@@ -132,32 +154,17 @@ Errors::Culprit* Blame(Errors::About about) {
   return c;
 }
 
-void BlameTypes(int op, TypeHandle left, TypeHandle right) {
+void BlameTypes(int op, TypeHandle left, TypeHandle right, const Scanner::Token* at) {
   Errors::Culprit* c = Blame(Errors::About::Mismatch);
   if (c == nullptr) return;
   c->op = op;
+  if (at != nullptr) c->at = ExtentOf(*at);
   SymTab::TypeName(left, c->left);
   SymTab::TypeName(right, c->right);
 }
 
 void BlameFound(TypeHandle found) {
   if (Errors::Culprit* c = Blame(Errors::About::Found)) SymTab::TypeName(found, c->right);
-}
-
-Errors::Culprit* SubsetError(int e, Errors::Construct what) {
-  SemError(e);
-  return e == Err::notInScalarSubset ? BlameSubset(what) : nullptr;
-}
-
-std::string_view KindWord(TypeHandle t) {
-  switch (SymTab::ClassOf(t)) {
-    case SymTab::ArrayClass: return "array";
-    case SymTab::RecordClass: return "record";
-    case SymTab::SetClass: return "set";
-    case SymTab::PointerClass: return "pointer";
-    case SymTab::StringClass: return "string";
-    default: return {};
-  }
 }
 
 // The name at token at is called; mark is the error count
@@ -177,11 +184,6 @@ void Called(const Scanner::Token& at, std::int32_t mark) {
 
 Errors::Extent ExtentOf(const Scanner::Token& t) { return Errors::ExtentOf(t.pos, t.len); }
 
-Errors::Culprit* BlameSubset(Errors::Construct what) {
-  Errors::Culprit* c = Blame(Errors::About::Subset);
-  if (c != nullptr) c->construct = what;
-  return c;
-}
 
 void LexString(std::span<char> s) { Scanner::GetString(Scanner::last.pos, Scanner::last.len, s); }
 

@@ -32,18 +32,10 @@ void NameError(int n);
 Errors::Culprit* Blame(Errors::About about);
 /// The error raised last is about types left and right that do not go
 /// together with the operator op (Tok::becomes for an assignment, -1 for none).
-void BlameTypes(int op, TypeHandle left, TypeHandle right);
+/// at: where the message points (the operator), nullptr for the marked token.
+void BlameTypes(int op, TypeHandle left, TypeHandle right, const Scanner::Token* at = nullptr);
 /// The error raised last is about a value of the type found.
 void BlameFound(TypeHandle found);
-/// The error raised last is about a construct outside the scalar subset; its
-/// culprit, for the fields the construct reads (nullptr when damped).
-Errors::Culprit* BlameSubset(Errors::Construct what);
-/// SemError(e) for a hook's error e; when e is Err::notInScalarSubset, the
-/// construct what is its culprit, returned for the fields it reads (else nullptr).
-Errors::Culprit* SubsetError(int e, Errors::Construct what);
-/// The kind of type t as a word of a message: "array", "record", "set",
-/// "pointer", "string", or empty for any other type.
-std::string_view KindWord(TypeHandle t);
 /// The name at token at is called (followed by "(", or a statement of its
 /// own); mark is the error count before the name was read. The error raised
 /// at the name, or else the next one, is about the call, and its followers up

@@ -82,10 +82,19 @@ void Assign() {
   tr->DesignEnd(DesignUse::Target, d, x);
   const Scanner::Token open = Scanner::ahead;
   bool call = sym == Tok::lparen;
+  // "=" for ":=": the error of the missing ":=" says so, and the type error
+  // of the comparison read instead follows from it.
+  bool equal = sym == Tok::eql;
   // An unknown name that stands alone as a statement: a procedure called
   // without arguments (WriteLn).
   if (k == -1 && !selector && statementEnd.Has(sym)) Called(head, mark);
+  const std::int32_t before = Errors::Count();
   Take(Tok::becomes, Piece::Becomes);
+  if (equal && Errors::Count() > before) {
+    Errors::Culprit* c = Errors::BlameAt(before);
+    Assign(":=", c->suggestion);
+    c->heads = true;
+  }
   TypeHandle s;
   Value v;
   Expr(s, v);
@@ -105,11 +114,7 @@ void Assign() {
         if (Errors::Where(i).pos == head.pos) Errors::BlameAt(i)->repeat = true;
     }
   }
-  if (int e = tr->Assignment(name, selector, k, d, s, v)) {
-    Errors::Culprit* c =
-        SubsetError(e, k == SymTab::ImportSym ? Errors::Construct::ImportedTarget : Errors::Construct::None);
-    if (c != nullptr) Assign(name, c->name);
-  }
+  if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
   if (int e = tr->Store(x, d, s, v)) SemError(e);
   if (call) CallStatement(name, open, mark);
 }
@@ -271,7 +276,7 @@ void ForStat() {
     ConstExpr(st, step);
     CheckForBound(st);
   }
-  if (int e = tr->ForStep(f, hasBy, step)) SubsetError(e, Errors::Construct::ForStep);
+  if (int e = tr->ForStep(f, hasBy, step)) SemError(e);
   Take(Tok::doKw, Piece::Do);
   tr->ForBody(f);
   StatSeq();
@@ -298,7 +303,7 @@ void WithStat() {
     }
   }
   if (scope) sink->OpensRecord(t);
-  if (int e = tr->WithOpen(scope)) SubsetError(e, Errors::Construct::With);
+  if (int e = tr->WithOpen(scope)) SemError(e);
   Take(Tok::doKw, Piece::Do);
   StatSeq();
   Take(Tok::end, Piece::End);
@@ -324,7 +329,7 @@ void Stat() {
     case Tok::with: WithStat(); break;
     case Tok::exit:
       Pass(Piece::Exit);
-      if (int e = tr->Exit()) SubsetError(e, Errors::Construct::Exit);
+      if (int e = tr->Exit()) SemError(e);
       break;
     default: break;
   }

@@ -252,6 +252,8 @@ bool SameButCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+}  // namespace
+
 // a and b differ by one letter added, dropped or replaced, or two neighbours swapped.
 bool OneLetterApart(std::string_view a, std::string_view b) {
   if (a.size() < b.size()) std::swap(a, b);
@@ -262,8 +264,6 @@ bool OneLetterApart(std::string_view a, std::string_view b) {
   if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
   return a.substr(i + 1) == b.substr(i + 1);
 }
-
-}  // namespace
 
 bool Similar(std::string_view name, Ident& out) {
   std::string_view key = detail::Key(name);

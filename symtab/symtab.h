@@ -79,6 +79,8 @@ void PrintTable();
 /// added, dropped, replaced or two neighbours swapped; the oldest such entry,
 /// a difference of case first. FALSE (out empty) when there is none.
 bool Similar(std::string_view name, Ident& out);
+/// a and b differ by one letter added, dropped or replaced, or two neighbours swapped.
+bool OneLetterApart(std::string_view a, std::string_view b);
 /// out := how a message names type t: the first declared or predefined type
 /// name that stands for t itself, else its kind (INTEGER, REAL, CHAR, BOOLEAN
 /// for a subrange or an unnamed basic type; ARRAY, RECORD, SET, POINTER,

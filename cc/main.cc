@@ -293,9 +293,10 @@ bool IsSource(const std::string& name) {
 // ---- outputs ------------------------------------------------------------------
 
 // Copies the file at from to name as a replacement (a new file renamed over
-// name, never through a link, never over the source). executable: the copy
-// gets the execute permissions its read permissions and the umask allow.
-// name is short (see InFolderOf).
+// name, never through a link, never over the source), or into the device,
+// FIFO or socket that name leads to. executable: the new file gets the
+// execute permissions its read permissions and the umask allow. name is
+// short (see InFolderOf).
 [[nodiscard]] bool CopyHere(const std::string& from, const std::string& name, bool executable) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -327,19 +328,9 @@ bool IsSource(const std::string& name) {
     FileIO::WriteBlock(f, std::span<const char>(buf.data(), static_cast<std::size_t>(n)));
   }
   close(in);
+  if (executable) FileIO::MakeExecutable(f);
   FileIO::Close(f);
-  if (FileIO::Failures() != before) return false;
-  if (executable) {
-    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      mode_t mask = umask(0);
-      umask(mask);
-      (void)fchmod(fd, (st.st_mode | (((st.st_mode & 0444) >> 2) & ~mask)) & 07777);
-    }
-    if (fd >= 0) close(fd);
-  }
-  return true;
+  return FileIO::Failures() == before;
 }
 
 [[nodiscard]] bool CopyOut(const std::string& from, const std::string& name, bool executable) {

@@ -73,6 +73,7 @@ File Adopt(std::uint32_t slot, std::FILE* s, std::string_view fileName, bool new
   FileRec* r = &fileRecs[slot];
   Bind(*r, s, newFile);
   r->replacing = false;
+  r->through = false;
   r->textMode = false;
   r->valid = true;
   ASCIIZ(r->name, fileName);
@@ -221,6 +222,7 @@ void MakeStandard(FileRec& r, std::FILE* in, std::FILE* out, bool noOutput, bool
   r.error = 0;
   r.ownBuffer = false;
   r.replacing = false;
+  r.through = false;
   r.used = 0;
   r.name[0] = '\0';
 }
@@ -256,10 +258,11 @@ void Init() {
       int null = open("/dev/null", O_RDWR | O_NOCTTY);
       if (null >= 0 && null != fd) close(null);  // only the lowest free number is of use
     }
-  // A write past a limit on the file size fails (EFBIG), and one to a pipe
-  // whose reader is gone fails (EPIPE), instead of ending the program with a
-  // signal: each is reported, and the new file dropped, like a full disk.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A write to a pipe whose reader is gone fails (EPIPE), instead of ending
+  // the program with a signal: it is reported, and the new file dropped, like
+  // a full disk. A write past a limit on the file size fails (EFBIG) in the
+  // same way: the handler of the ending signals (ResetReplacements) passes
+  // over the kernel's own SIGXFSZ.
   std::signal(SIGPIPE, SIG_IGN);
   CheckRedirection();
   argNext = 1;

@@ -33,6 +33,7 @@ struct FileRec {
   // never buffers (it is set unbuffered), so no stdio state is touched.
   bool ownBuffer;        // an output file: written through block
   bool replacing;        // opened by OpenReplacement: Close puts its new file in place of name
+  bool through;          // a replacement written straight into the device, FIFO or socket at name
   int error;             // errno of the first failed read or write, 0 when none
   std::uint32_t used;    // bytes waiting in block
   char block[BlockSize];  // the output file's own block
@@ -111,8 +112,8 @@ bool FinishReplacement(FileRec& r, bool written);
 /// record left open by an earlier run, a discarded replacement).
 void DropReplacement(FileRec& r);
 /// replace.cc: forgets the protected source and the failures (Init), and
-/// makes SIGINT, SIGTERM and SIGHUP remove the new files still open before
-/// they end the process.
+/// makes each of EndingSignals that the run was not started to ignore remove
+/// the new files still open before it ends the process.
 void ResetReplacements();
 
 /// Gathers the characters of one output routine and hands them to f's stream

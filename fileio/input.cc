@@ -251,6 +251,11 @@ void Rewrite(File& f) {
     return;
   }
   f->used = 0;
+  if (f->through) {
+    // Written into a device, FIFO or socket: what went out stays out.
+    Okay = true;
+    return;
+  }
   if (f->replacing) {
     // A replacement's new file is emptied in place: it stays the file that
     // was created for it, and a failure is kept for Close to report.

@@ -2,20 +2,29 @@
 // of failed reads and writes.
 //
 // A replacement's new file is made in the folder of its name without a name
-// of its own (O_TMPFILE) where the file system allows it: a run that dies,
-// even by SIGKILL, leaves nothing behind. At Close it gets a name with random
-// bits beside its name (through /proc/self/fd) and is renamed over the name.
-// Where that is refused, the new file is created at once under such a name,
-// exclusively and never through a link, and SIGINT, SIGTERM and SIGHUP remove
-// it before they end the process. Nobody can predict the name, so nobody can
-// block it or make it lead elsewhere.
+// of its own (O_TMPFILE) where the file system allows it, so that a run that
+// dies leaves nothing behind. At Close it is linked at the name itself where
+// there is none yet, else at a name with random bits beside it (through
+// /proc/self/fd) that is renamed over the name at once. Where that is
+// refused, the new file is created at once under such a name, exclusively and
+// never through a link. Nobody can predict the name, so nobody can block it
+// or make it lead elsewhere. Every signal that ends the run removes such a
+// named file before the run ends; what a SIGKILL leaves (a complete hidden
+// file of the name's pattern) the next replacement of the same name removes
+// once it is a minute old.
+//
+// A name that leads to a device, a FIFO or a socket is opened and written
+// through: nothing on disk holds its contents, so there is nothing to
+// replace.
 #include "fileio/replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +32,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "fileio/fileio_internal.h"
 #include "fileio/text.h"
@@ -35,6 +46,8 @@ using namespace detail;
 namespace {
 
 constexpr std::size_t TempSize = NameSize + 32;
+constexpr std::size_t PartSize = 200;  // the file part kept in a new file's name
+constexpr int LeftoverAge = 60;        // seconds after which a killed run's new file is removed
 
 bool guarded = false;  // a protected file is known
 dev_t guardDev;
@@ -48,24 +61,27 @@ bool anonymous[MaxFiles];
 const char* volatile named[MaxFiles];
 bool tryAnonymous = true;
 
-constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::string_view NotTheSource = "not written: it is the source file";
 
 // Removes the run's unfinished new files, then ends the process with the
-// signal as if it had not been caught (the handler was reset on entry).
-extern "C" void RemoveAndEnd(int sig) {
-  for (const char* name : named)
-    if (name != nullptr) unlink(name);
-  raise(sig);
+// signal as if it had not been caught. The kernel's own SIGXFSZ, for a write
+// past the limit on the file size, is passed over: that write fails (EFBIG)
+// and is reported like a full disk.
+extern "C" void RemoveAndEnd(int sig, siginfo_t* info, void*) {
+  if (sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  RemoveUnfinished();
+  signal(sig, SIG_DFL);
+  raise(sig);  // held until the handler returns, then it ends the process
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP while a new file's name appears on disk or
-// goes, so that the handler never misses a name nor removes one no longer ours.
+// Holds the ending signals while a new file's name appears on disk or goes,
+// so that the handler never misses a name nor removes one no longer ours.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : CleanedSignals) sigaddset(&set, sig);
+    for (int sig : EndingSignals) sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -96,20 +112,30 @@ struct Split {
     std::size_t sep = full.rfind('/');
     dir = sep == std::string_view::npos ? std::string_view() : full.substr(0, sep + 1);
     part = full.substr(dir.size());
+    if (part.size() > PartSize) part = part.substr(0, PartSize);  // a folder entry holds at most 255
   }
 };
 
 // A new name beside name: its folder, then "." and the file part cut to 200
-// characters (a folder entry holds at most 255), then 16 random hex digits.
+// characters, then "." and 16 random hex digits and "~".
 void TempName(const char* name, char (&temp)[TempSize]) {
   Split s(name);
-  std::string_view dir = s.dir, part = s.part;
-  if (part.size() > 200) part = part.substr(0, 200);
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx~", static_cast<unsigned long long>(RandomBits()));
   std::string t;
-  t.append(dir).append(".").append(part).append(suffix);
+  t.append(s.dir).append(".").append(s.part).append(suffix);
   ASCIIZ(temp, t);
+}
+
+// TRUE when entry is a name that TempName gives for a name whose file part is part.
+bool IsTempName(std::string_view entry, std::string_view part) {
+  constexpr std::size_t Digits = 16;
+  if (entry.size() != part.size() + Digits + 3 || entry[0] != '.' || entry.substr(1, part.size()) != part ||
+      entry[part.size() + 1] != '.' || entry.back() != '~')
+    return false;
+  for (char c : entry.substr(part.size() + 2, Digits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
 // The folder of name, "." when it has none.
@@ -119,12 +145,66 @@ std::string Folder(const char* name) {
   return std::string(dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1));
 }
 
+// Removes the new files that runs ended by SIGKILL left for name: regular
+// files of the caller's own under a name TempName gives for it, not written
+// to for a minute (a run still writing one touches it all the time).
+void RemoveLeftovers(const char* name) {
+  DIR* d = opendir(Folder(name).c_str());
+  if (d == nullptr) return;
+  std::string_view part = Split(name).part;
+  uid_t me = geteuid();
+  std::time_t now = std::time(nullptr);
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (IsTempName(e->d_name, part) && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == me && now - st.st_mtime > LeftoverAge)
+      unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
 // The name under which /proc shows the open file fd.
 struct ProcPath {
   char text[40];
   explicit ProcPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
 };
 
+// TRUE when st is the protected file.
+bool IsProtected(const struct stat& st) { return guarded && st.st_dev == guardDev && st.st_ino == guardIno; }
+
+// The kinds of file an output is written into rather than replaced.
+bool WrittenThrough(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// Why an output was not opened.
+enum class Refused { No, Error, Source, Slots };
+
+// When name leads, through any links, to a device, a FIFO or a socket: TRUE,
+// with fd open for writing on it as any program opens one (a FIFO waits for
+// its reader), or -1 and Error with errno, or Source for the protected file.
+// FALSE when name is a file to replace.
+bool OpenThrough(const char* name, int& fd, Refused& why) {
+  fd = -1;
+  struct stat st;
+  if (stat(name, &st) != 0 || !WrittenThrough(st.st_mode)) return false;
+  why = Refused::Error;
+  if (IsProtected(st)) {
+    why = Refused::Source;
+    errno = EPERM;
+    return true;
+  }
+  fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (fstat(fd, &st) != 0 || !WrittenThrough(st.st_mode) || IsProtected(st)) {
+    // The name was changed under the run: nothing is written.
+    why = IsProtected(st) ? Refused::Source : Refused::Error;
+    close(fd);
+    fd = -1;
+    errno = why == Refused::Source ? EPERM : EAGAIN;
+    return true;
+  }
+  why = Refused::No;
+  return true;
+}
 // FALSE (errno set) when the existing file at name, as old describes it,
 // cannot be replaced: a folder, a file that may not be renamed over (marked
 // immutable or append-only), or another user's file in a sticky folder. So
@@ -171,22 +251,63 @@ int CreateAnonymous(const char* name) {
   return fd;
 }
 
-// Gives the anonymous new file fd a random name beside name, in temp:
-// through /proc/self/fd, or where that is refused, through the descriptor
-// itself (which only a process with the right to search any folder may).
-bool LinkAnonymous(int fd, const char* name, char (&temp)[TempSize]) {
-  ProcPath proc(fd);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    TempName(name, temp);
-    if (linkat(AT_FDCWD, proc.text, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) continue;
-    int e = errno;
-    if (linkat(fd, "", AT_FDCWD, temp, AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) continue;
-    errno = e;
-    return false;
-  }
+// Gives the anonymous new file fd the name to: through /proc/self/fd, or
+// where that is refused, through the descriptor itself (which only a process
+// with the right to search any folder may). FALSE (errno set) when neither
+// can; EEXIST when something has that name.
+bool Link(int fd, const char* to) {
+  if (linkat(AT_FDCWD, ProcPath(fd).text, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  int e = errno;
+  if (linkat(fd, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return true;
+  if (errno != EEXIST) errno = e;
   return false;
+}
+
+// Gives the anonymous new file fd of slot a name: name itself where nothing
+// has it (the file is then in place), else a random name beside it in
+// temps[slot], which the signal handler knows from then on. 0 or the errno.
+int LinkAnonymous(std::uint32_t slot, int fd, const char* name) {
+  if (Link(fd, name)) return 0;
+  if (errno != EEXIST) return errno;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    TempName(name, temps[slot]);
+    if (Link(fd, temps[slot])) {
+      named[slot] = temps[slot];
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The ACL of a file, in the form the kernel keeps it in the attribute:
+// a version word, then per entry a tag, its permissions and an id.
+constexpr char AclAttribute[] = "system.posix_acl_access";
+constexpr unsigned AclGroupObj = 0x04;
+
+// The new file fd takes the permissions of the file name that it replaces,
+// the caller's own with permission bits mode: those bits without the setuid,
+// setgid and sticky bits, and its ACL where it has one. The group bits of a
+// file with an ACL are the ACL's mask, which may give more than its owning
+// group has: where the ACL cannot be copied, the group bits are the owning
+// group's own permissions within that mask.
+void KeepPermissions(const char* name, mode_t mode, int fd) {
+  mode &= 0777;
+  ssize_t n = lgetxattr(name, AclAttribute, nullptr, 0);
+  std::vector<unsigned char> acl(n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (n > 0) n = lgetxattr(name, AclAttribute, acl.data(), acl.size());
+  if (n <= 4) {
+    (void)fchmod(fd, mode);
+    return;
+  }
+  mode_t group = (mode >> 3) & 7;
+  for (std::size_t i = 4; i + 8 <= static_cast<std::size_t>(n); i += 8) {
+    unsigned tag = acl[i] | acl[i + 1] << 8, perm = acl[i + 2] | acl[i + 3] << 8;
+    if (tag == AclGroupObj) group &= perm;
+  }
+  (void)fchmod(fd, (mode & ~070) | group << 3);
+  (void)fsetxattr(fd, AclAttribute, acl.data(), static_cast<std::size_t>(n), 0);
 }
 
 // A new file under a random name beside name, in temp, made exclusively.
@@ -220,106 +341,144 @@ void detail::UseAnonymousFiles(bool use) { tryAnonymous = use; }
 void detail::ResetReplacements() {
   guarded = false;
   failures = 0;
-  for (int sig : CleanedSignals) {
+  for (int sig : EndingSignals) {
     struct sigaction old {};
     // A signal the run was started to ignore stays ignored.
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction act {};
-    act.sa_handler = RemoveAndEnd;
+    act.sa_sigaction = RemoveAndEnd;
     sigemptyset(&act.sa_mask);
-    for (int other : CleanedSignals) sigaddset(&act.sa_mask, other);
-    act.sa_flags = SA_RESETHAND;
+    for (int other : EndingSignals) sigaddset(&act.sa_mask, other);
+    act.sa_flags = SA_SIGINFO;
     sigaction(sig, &act, nullptr);
   }
 }
 
-void OpenReplacement(File& f, std::string_view fileName) {
+void RemoveUnfinished() {
+  for (const char* name : named)
+    if (name != nullptr) unlink(name);
+}
+
+namespace {
+
+// OpenReplacement, saying why it refused.
+Refused Open(File& f, std::string_view fileName) {
   fileName = CutAtNul(fileName);
   f = nullptr;
   Okay = false;
   if (fileName.empty() || fileName.size() >= NameSize) {
     errno = fileName.empty() ? ENOENT : ENAMETOOLONG;
-    return;
+    return Refused::Error;
   }
   std::uint32_t slot = FreeSlot();
   if (slot == MaxFiles) {
-    WriteString(err, "Too many files");
-    Okay = false;
     errno = EMFILE;
-    return;
+    return Refused::Slots;
   }
   char path[NameSize];
   ASCIIZ(path, fileName);
-  // What is at the name now: nothing, or a file that can be replaced. A name
-  // too long for its folder is known here too.
+  // What is at the name now: nothing, a device, FIFO or socket to write
+  // into, or a file that can be replaced. A name too long for its folder is
+  // known here too.
   struct stat old;
   bool exists = lstat(path, &old) == 0;
-  if (!exists && errno != ENOENT) return;
-  if (exists && !Replaceable(path, old)) return;
+  if (!exists && errno != ENOENT) return Refused::Error;
+  int fd = -1;
+  Refused why = Refused::No;
+  bool through = exists && OpenThrough(path, fd, why);
+  if (through && fd < 0) return why;
+  if (!through && exists && !Replaceable(path, old)) return Refused::Error;
+  if (!through) RemoveLeftovers(path);
   std::FILE* s = nullptr;
   {
     SignalsHeld held;
-    int fd = tryAnonymous ? CreateAnonymous(path) : -1;
-    anonymous[slot] = fd >= 0;
-    if (fd < 0) {
-      fd = CreateNamed(path, temps[slot]);
-      if (fd >= 0) named[slot] = temps[slot];
+    if (!through) {
+      fd = tryAnonymous ? CreateAnonymous(path) : -1;
+      anonymous[slot] = fd >= 0;
+      if (fd < 0) {
+        fd = CreateNamed(path, temps[slot]);
+        if (fd >= 0) named[slot] = temps[slot];
+      }
+      if (fd < 0) return Refused::Error;
+      // The new file takes the permissions of the file it replaces only
+      // where that file is the caller's own; otherwise it has those of any
+      // new file.
+      if (exists && S_ISREG(old.st_mode) && old.st_uid == geteuid()) KeepPermissions(path, old.st_mode, fd);
     }
-    if (fd < 0) return;
-    // The new file takes the permissions of the file it replaces only where
-    // that file is the caller's own, and never its setuid, setgid and sticky
-    // bits; otherwise it has those of any new file.
-    if (exists && S_ISREG(old.st_mode) && old.st_uid == geteuid()) (void)fchmod(fd, old.st_mode & 0777);
     s = fdopen(fd, "wb");
     if (s == nullptr) {
       int e = errno;
       close(fd);
       RemoveNamed(slot);
       errno = e;
-      return;
+      return Refused::Error;
     }
   }
   f = Adopt(slot, s, fileName, true);
   f->replacing = true;
+  f->through = through;
   Okay = true;
+  return Refused::No;
 }
 
+}  // namespace
+
+void OpenReplacement(File& f, std::string_view fileName) { Open(f, fileName); }
+
 void OpenOutput(File& f, std::string_view fileName) {
-  OpenReplacement(f, fileName);
-  // The one silent failure: the output's folder is missing.
-  if (!Okay && errno != ENOENT) ReportFailure(CutAtNul(fileName), errno);
+  switch (Open(f, fileName)) {
+    case Refused::No: break;
+    case Refused::Source: Say(CutAtNul(fileName), NotTheSource); break;
+    case Refused::Slots:
+      // One line, as every failure: the library's own text for full slots.
+      std::fflush(stdout);
+      std::fputs("Too many files\n", stderr);
+      ++failures;
+      break;
+    case Refused::Error:
+      // The one silent failure: the output's folder is missing.
+      if (errno != ENOENT) ReportFailure(CutAtNul(fileName), errno);
+      break;
+  }
+}
+
+void MakeExecutable(File f) {
+  struct stat st;
+  if (!Valid(f) || !f->replacing || f->through || fstat(fileno(f->channel), &st) != 0) return;
+  mode_t mask = umask(0);
+  umask(mask);
+  (void)fchmod(fileno(f->channel), (st.st_mode | (((st.st_mode & 0444) >> 2) & ~mask)) & 07777);
 }
 
 bool detail::FinishReplacement(FileRec& r, bool written) {
   std::uint32_t slot = r.slot;
   SignalsHeld held;
   int e = written ? 0 : r.error != 0 ? r.error : EIO;
-  if (e == 0 && anonymous[slot]) {
-    if (LinkAnonymous(fileno(r.channel), r.name, temps[slot]))
-      named[slot] = temps[slot];
-    else
-      e = errno;
-  }
-  if (std::fclose(r.channel) != 0 && e == 0) e = errno;
-  if (e != 0) {
-    RemoveNamed(slot);
-    Say(r.name, std::strerror(e));
-    return false;
-  }
+  std::string_view text;
   struct stat st;
-  if (guarded && stat(r.name, &st) == 0 && st.st_dev == guardDev && st.st_ino == guardIno) {
-    RemoveNamed(slot);
-    Say(r.name, "not written: it is the source file");
-    return false;
+  if (r.through) {
+    // Nothing is put in place: the bytes went where the name leads.
+  } else if (e == 0 && guarded && stat(r.name, &st) == 0 && IsProtected(st)) {
+    text = NotTheSource;
+  } else if (e == 0) {
+    // Link and rename follow each other at once: only between the two can a
+    // SIGKILL leave the complete new file under its hidden name.
+    if (anonymous[slot]) e = LinkAnonymous(slot, fileno(r.channel), r.name);
+    if (e == 0 && named[slot] != nullptr) {
+      if (std::rename(temps[slot], r.name) == 0)
+        named[slot] = nullptr;
+      else
+        e = errno;
+    }
   }
-  if (std::rename(temps[slot], r.name) != 0) {
-    e = errno;
-    RemoveNamed(slot);
-    Say(r.name, std::strerror(e));
-    return false;
-  }
-  named[slot] = nullptr;
-  return true;
+  // A close that fails once the file is in place (which a local file system
+  // never does) is reported all the same.
+  if (std::fclose(r.channel) != 0 && e == 0) e = errno;
+  RemoveNamed(slot);
+  if (e != 0) text = std::strerror(e);
+  if (text.empty()) return true;
+  Say(r.name, text);
+  return false;
 }
 
 void detail::DropReplacement(FileRec& r) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -95,12 +98,13 @@ TEST_P(ReplaceTest, DiscardAndAProtectedFileLeaveTheOldContents) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"alias", "old"}));
 }
 
-// A run ended by SIGINT, SIGTERM or SIGHUP while replacements are open
-// removes their new files and dies of the signal; the old files stay.
+// A run ended by any signal whose default action ends the process, while
+// replacements are open, removes their new files and dies of the signal; the
+// old files stay.
 TEST_P(ReplaceTest, ASignalRemovesTheNewFilesAndEndsTheRun) {
   MakeFile(Path("a"), "old a");
   MakeFile(Path("b"), "old b");
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : FileIO::EndingSignals) {
     SCOPED_TRACE(strsignal(sig));
     EXPECT_EXIT(
         {
@@ -113,7 +117,14 @@ TEST_P(ReplaceTest, ASignalRemovesTheNewFilesAndEndsTheRun) {
           FileIO::WriteString(a, "new a");
           // a and b, and their new files where they were made under a name
           if (a == nullptr || b == nullptr || Entries().size() != (anonymous ? 2u : 4u)) std::exit(1);
-          raise(sig);
+          if (sig == SIGXFSZ && fork() == 0) {  // sent by another process
+            kill(getppid(), sig);
+            _exit(0);
+          }
+          if (sig == SIGXFSZ)
+            pause();
+          else
+            raise(sig);
           std::exit(2);
         },
         testing::KilledBySignal(sig), "");
@@ -122,11 +133,34 @@ TEST_P(ReplaceTest, ASignalRemovesTheNewFilesAndEndsTheRun) {
   }
 }
 
+// The kernel's own SIGXFSZ, for a write past the limit on the file size,
+// ends nothing: the write fails, and Close reports it.
+TEST_P(ReplaceTest, AWritePastTheFileSizeLimitFails) {
+  MakeFile(Path("a"), "old a");
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        FileIO::Init();
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 4096;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        File a = nullptr;
+        FileIO::OpenReplacement(a, Path("a"));
+        for (int i = 0; i < 3; ++i) FileIO::WriteString(a, std::string(FileIO::BlockSize, 'x'));
+        bool failed = FileIO::Failure(a) == EFBIG;
+        FileIO::Close(a);
+        std::exit(failed && !FileIO::Okay ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "/a: File too large");
+  EXPECT_EQ(Slurp(Path("a")), "old a");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a"}));
+}
+
 // A signal the run was started to ignore (as under nohup) stays ignored: the
 // run goes on and its replacement is made.
 TEST_P(ReplaceTest, ASignalIgnoredAtTheStartStaysIgnored) {
   MakeFile(Path("a"), "old a");
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : FileIO::EndingSignals) {
     SCOPED_TRACE(strsignal(sig));
     EXPECT_EXIT(
         {
@@ -246,6 +280,84 @@ TEST_P(ReplaceTest, OnlyTheCallersOwnPermissionsAreKept) {
     std::filesystem::remove(path);
   }
   umask(mask);
+}
+
+// Every slot in use: OpenReplacement says nothing, OpenOutput one line.
+TEST_P(ReplaceTest, FullSlotsAreOneFailure) {
+  File files[FileIO::MaxFiles];
+  for (unsigned i = 0; i < FileIO::MaxFiles; ++i) FileIO::OpenReplacement(files[i], Path("f" + std::to_string(i)));
+  File f = nullptr;
+  testing::internal::CaptureStderr();
+  FileIO::OpenReplacement(f, Path("extra"));
+  EXPECT_EQ(errno, EMFILE);
+  FileIO::OpenOutput(f, Path("extra"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Too many files\n");
+  EXPECT_FALSE(FileIO::Okay);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(FileIO::Failures(), 1u);
+  FileIO::DiscardAll();
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A name that leads to a device or a FIFO is written through: the bytes
+// arrive there, nothing in the folder changes, and Rewrite and Discard take
+// nothing back. A socket cannot be opened, and is kept too.
+TEST_P(ReplaceTest, ADeviceOrFIFOIsWrittenThrough) {
+  std::filesystem::create_symlink("/dev/null", Path("null"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = Slurp(Path("fifo")); });
+  File n = nullptr, p = nullptr;
+  FileIO::OpenReplacement(n, Path("null"));
+  ASSERT_TRUE(FileIO::Okay);
+  FileIO::OpenReplacement(p, Path("fifo"));  // waits for the reader
+  ASSERT_TRUE(FileIO::Okay);
+  FileIO::WriteString(n, "gone");
+  std::string block(FileIO::BlockSize + 10, 'x');  // goes out at once
+  FileIO::WriteString(p, block);
+  FileIO::Rewrite(p);
+  EXPECT_TRUE(FileIO::Okay);
+  FileIO::WriteString(p, "end");
+  FileIO::Close(p);
+  EXPECT_TRUE(FileIO::Okay);
+  reader.join();
+  EXPECT_EQ(got.size(), block.size() + 3);
+  EXPECT_TRUE(got == block + "end");
+  FileIO::Discard(n);
+  EXPECT_TRUE(FileIO::Okay);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("null")));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"fifo", "null"}));
+  EXPECT_EQ(FileIO::Failures(), 0u);
+}
+
+// The ACL of the caller's own file is kept: the new file gives nobody more
+// than the old one did, and its group bits are not the ACL's mask.
+TEST_P(ReplaceTest, TheACLOfAReplacedFileIsKept) {
+  std::string path = Path("m");
+  MakeFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  // user::rw- user:65534:rw- group::r-- mask::rw- other::---
+  const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 6, 0, 0xfe, 0xff, 0, 0,
+                               4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  if (setxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  mode_t before = st.st_mode & 07777;  // 0660: the mask shows as the group bits
+  File f = nullptr;
+  FileIO::OpenReplacement(f, path);
+  FileIO::WriteString(f, "new");
+  FileIO::Close(f);
+  ASSERT_TRUE(FileIO::Okay);
+  unsigned char now[sizeof acl + 8];
+  ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", now, sizeof now);
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof acl));
+  EXPECT_EQ(std::memcmp(now, acl, sizeof acl), 0);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, before);
+  EXPECT_EQ(Slurp(path), "new");
 }
 
 TEST_P(ReplaceTest, AFailedWriteIsKeptAndReportedAtClose) {

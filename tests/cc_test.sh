@@ -214,6 +214,36 @@ for args in "-o gcd.mod" "-o link" "-S -o link" "-S -o gcd.mod"; do
   nothing_left gcd.mod link
 done
 
+# Outputs that lead to a device or a FIFO are written into, never replaced.
+name=S_into_stdout   # -S -o a link to /dev/stdout, standard output a pipe
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+ln -s /dev/stdout link
+status=0
+set +e
+TMPDIR=$dir/tmp "$tcc" -S -o link gcd.mod 2>err | cat >out
+status=${PIPESTATUS[0]}
+set -e
+expect_status 0
+mkdir gen_qbe
+"$tolvar" gcd.mod >/dev/null
+cmp -s out gen_qbe/Gcd.ssa || fail "$name: standard output is not the IL ($(wc -c <out) bytes)"
+[ "$(readlink link)" = /dev/stdout ] || fail "$name: the link was replaced"
+rm -r gen_qbe gcd.LST
+nothing_left gcd.mod link
+
+name=S_into_fifo
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+mkfifo fifo
+cat fifo >"$work/fifo.read" &
+run -S -o fifo gcd.mod
+wait $! || fail "$name: the reader failed"
+expect_status 0
+[ -p fifo ] || fail "$name: the FIFO was replaced"
+head -n 1 "$work/fifo.read" | grep -q '^# QBE IR' || fail "$name: the reader got no IL"
+nothing_left gcd.mod fifo
+
 name=missing_qbe
 case_dir "$name"
 cp "$root/examples/gcd.mod" .
@@ -380,6 +410,23 @@ else
   expect_status 0
   [ ! -L link ] && [ -x link ] && [ "$(cat third)" = keep ] || fail "$name: the link's target was touched"
   nothing_left gcd.mod link third
+
+  name=program_into_dev_null   # a link to /dev/null, and a device node of its own as root
+  case_dir "$name"
+  cp "$root/examples/gcd.mod" .
+  ln -s /dev/null null
+  run -o null gcd.mod
+  expect_status 0
+  [ "$(readlink null)" = /dev/null ] || fail "$name: the link was replaced"
+  if [ "$(id -u)" -eq 0 ] && mknod mynull c 1 3 2>/dev/null && : >mynull 2>/dev/null; then
+    run -o mynull gcd.mod
+    expect_status 0
+    [ -c mynull ] || fail "$name: the device node was replaced by a file of $(wc -c <mynull) bytes"
+    nothing_left gcd.mod null mynull
+  else
+    echo "note: $name: no device node of its own (needs root)"
+    nothing_left gcd.mod null
+  fi
 
   # A failing QBE or C compiler: its message passed on, status 1, no program.
   tool qbe-fails 3

@@ -489,21 +489,44 @@ listing_name_rows() {
   no_temp
   finish
 
-  local row="an existing listing that cannot be replaced (chattr +i)"
-  begin "$row"
-  put_source "$dir/m.mod"
-  printf 'old listing\n' >"$dir/m.LST"
-  if ! chattr +i -- "$dir/m.LST" 2>/dev/null; then
-    skip "$row" "chattr +i refused (needs root and a file system that keeps the flag)"
+  local flag row
+  for flag in i a; do
+    row="an existing listing that cannot be replaced (chattr +$flag)"
+    begin "$row"
+    put_source "$dir/m.mod"
+    printf 'old listing\n' >"$dir/m.LST"
+    if ! chattr "+$flag" -- "$dir/m.LST" 2>/dev/null; then
+      skip "$row" "chattr +$flag refused (needs root and a file system that keeps the flag)"
+      continue
+    fi
+    mkdir -- "$dir/$gendir"
+    run m.mod
+    chattr "-$flag" -- "$dir/m.LST"
+    expect_status 0
+    expect_no_err
+    head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
+    same "$dir/m.LST" <(printf 'old listing\n')
+    no_temp
+    finish
+  done
+
+  # Another user's listing in a sticky folder of theirs: root may replace it.
+  row="another user's listing in their sticky folder, run as root"
+  if ! as_nobody; then
+    skip "$row" "needs root and the user nobody"
     return
   fi
+  begin "$row"
   mkdir -- "$dir/$gendir"
+  put_source "$dir/m.mod"
+  printf 'old listing\n' >"$dir/m.LST"
+  chown nobody -- "$dir" "$dir/m.LST"
+  chmod 1777 -- "$dir"
   run m.mod
-  chattr -i -- "$dir/m.LST"
   expect_status 0
   expect_no_err
-  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
-  same "$dir/m.LST" <(printf 'old listing\n')
+  [ "$(head -n 1 -- "$out")" = Parsing ] || bad "the run begins '$(head -n 1 -- "$out")'"
+  grep -q ' 0 errors$' "$dir/m.LST" || bad "the listing was not replaced"
   no_temp
   finish
 }
@@ -641,7 +664,9 @@ through_rows() {
   mkdir -- "$dir/$gendir"
   mkfifo -- "$dir/$out_file"
   put_source "$dir/$out_file" &
-  run "$out_file"
+  status=0
+  (cd -- "$dir" && exec timeout 20 "$bin" "$out_file") </dev/null >"$out" 2>"$err" || status=$?
+  [ "$status" -ne 124 ] || { bad "the run waited for a reader of its own source"; cat -- "$dir/$out_file" >/dev/null; }
   wait
   expect_status 1
   expect_err "$out_file: not written: it is the source file"

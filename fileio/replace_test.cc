@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -301,16 +300,18 @@ TEST_P(ReplaceTest, FullSlotsAreOneFailure) {
 
 // A name that leads to a device or a FIFO is written through: the bytes
 // arrive there, nothing in the folder changes, and Rewrite and Discard take
-// nothing back. A socket cannot be opened, and is kept too.
+// nothing back. The test holds the FIFO open at both ends itself, with room
+// for all that is written, so that nothing waits.
 TEST_P(ReplaceTest, ADeviceOrFIFOIsWrittenThrough) {
   std::filesystem::create_symlink("/dev/null", Path("null"));
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-  std::string got;
-  std::thread reader([&] { got = Slurp(Path("fifo")); });
+  int fifo = open(Path("fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  ASSERT_GE(fcntl(fifo, F_SETPIPE_SZ, 1 << 20), 1 << 17);
   File n = nullptr, p = nullptr;
   FileIO::OpenReplacement(n, Path("null"));
   ASSERT_TRUE(FileIO::Okay);
-  FileIO::OpenReplacement(p, Path("fifo"));  // waits for the reader
+  FileIO::OpenReplacement(p, Path("fifo"));
   ASSERT_TRUE(FileIO::Okay);
   FileIO::WriteString(n, "gone");
   std::string block(FileIO::BlockSize + 10, 'x');  // goes out at once
@@ -320,7 +321,10 @@ TEST_P(ReplaceTest, ADeviceOrFIFOIsWrittenThrough) {
   FileIO::WriteString(p, "end");
   FileIO::Close(p);
   EXPECT_TRUE(FileIO::Okay);
-  reader.join();
+  std::string got(1 << 18, '\0');
+  ssize_t k = read(fifo, got.data(), got.size());
+  close(fifo);
+  got.resize(k > 0 ? static_cast<std::size_t>(k) : 0);
   EXPECT_EQ(got.size(), block.size() + 3);
   EXPECT_TRUE(got == block + "end");
   FileIO::Discard(n);

@@ -236,7 +236,7 @@ name=S_into_fifo
 case_dir "$name"
 cp "$root/examples/gcd.mod" .
 mkfifo fifo
-cat fifo >"$work/fifo.read" &
+timeout 20 cat fifo >"$work/fifo.read" &  # not for ever if the FIFO goes
 run -S -o fifo gcd.mod
 wait $! || fail "$name: the reader failed"
 expect_status 0

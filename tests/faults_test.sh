@@ -578,7 +578,8 @@ signal_rows() {
     cp -- "$big" "$dir/m.mod"
     for n in $(seq 12); do
       delay=$(printf '0.%03d' $(( (n * 7919) % 40 )))
-      (cd -- "$dir" && exec "$bin" m.mod) </dev/null >"$out" 2>"$err" &
+      # SIGINT at its default: a shell starts a background command ignoring it.
+      (cd -- "$dir" && exec env --default-signal "$bin" m.mod) </dev/null >"$out" 2>"$err" &
       sleep "$delay"
       kill -s "$sig" $! 2>/dev/null || true
       status=0
@@ -633,7 +634,7 @@ through_rows() {
   mkdir -- "$dir/$gendir"
   put_source "$dir/m.mod"
   mkfifo -- "$dir/$out_file"
-  cat -- "$dir/$out_file" >"$top/read" &
+  timeout 20 cat -- "$dir/$out_file" >"$top/read" &  # not for ever if the FIFO goes
   local reader=$!
   run m.mod
   wait "$reader" || bad "the reader failed"
@@ -666,7 +667,7 @@ through_rows() {
   put_source "$dir/$out_file" &
   status=0
   (cd -- "$dir" && exec timeout 20 "$bin" "$out_file") </dev/null >"$out" 2>"$err" || status=$?
-  [ "$status" -ne 124 ] || { bad "the run waited for a reader of its own source"; cat -- "$dir/$out_file" >/dev/null; }
+  [ "$status" -ne 124 ] || bad "the run waited for a reader of its own source"
   wait
   expect_status 1
   expect_err "$out_file: not written: it is the source file"
@@ -741,11 +742,14 @@ held_signal_rows() {
   [ "${#modes[@]}" -eq 2 ] || skip "signals with new files named at once" "needs root and unshare"
   # start MODE [IGNORED]: the run in the background ($pid), once it waits for the FIFO.
   start() {
-    local ignore=${2:-} cmd=(exec "$bin" m.mod)
-    [ "$1" = named ] && cmd=(exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"' "$bin" m.mod)
+    # Every signal at its default (a shell starts a background command with
+    # SIGINT and SIGQUIT ignored), but the one to ignore.
+    local cmd=(exec env --default-signal)
+    [ -z "${2:-}" ] || cmd+=("--ignore-signal=$2")
+    [ "$1" = named ] && cmd+=(unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0" "$@"')
+    cmd+=("$bin" m.mod)
     # No core file from SIGQUIT or SIGXCPU.
-    (cd -- "$dir" && ulimit -c 0 && { [ -z "$ignore" ] || trap '' "$ignore"; } && "${cmd[@]}") \
-      </dev/null >"$out" 2>"$err" &
+    (cd -- "$dir" && ulimit -c 0 && "${cmd[@]}") </dev/null >"$out" 2>"$err" &
     pid=$!
     local n
     for n in $(seq 500); do
@@ -788,7 +792,7 @@ held_signal_rows() {
       start "$mode" "$sig"
       kill -s "$sig" "$pid"
       sleep 0.05
-      cat -- "$dir/$out_file" >/dev/null  # the reader the run waits for
+      timeout 5 cat -- "$dir/$out_file" >/dev/null  # the reader the run waits for
       status=0
       wait "$pid" || status=$?
       expect_status 0

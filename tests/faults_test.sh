@@ -738,8 +738,13 @@ leftover_rows() {
 # get a name at once.
 held_signal_rows() {
   local out_file=$gendir/M.$ext modes=(anonymous) mode sig
-  [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null && modes+=(named)
-  [ "${#modes[@]}" -eq 2 ] || skip "signals with new files named at once" "needs root and unshare"
+  if $sanitized; then
+    skip "signals with new files named at once" "a sanitizer build (its leak checker reads /proc)"
+  elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    modes+=(named)
+  else
+    skip "signals with new files named at once" "needs root and unshare"
+  fi
   # start MODE [IGNORED]: the run in the background ($pid), once it waits for the FIFO.
   start() {
     # Every signal at its default (a shell starts a background command with

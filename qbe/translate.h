@@ -292,7 +292,7 @@ class Translate : public Parser::Translation {
   }
 
   FlowState* ForStart(std::string_view v, TypeHandle start, const Operand& value) override {
-    Writer::StoreVar(v, SymTab::IsIntFamily(start) ? value : Operand("0"), false);
+    ControlStore(v, SymTab::IsIntFamily(start) ? value : Operand("0"));
     return &Open(0);
   }
   int ForStep(FlowState* f, bool hasBy, const Operand& step) override {
@@ -312,11 +312,11 @@ class Translate : public Parser::Translation {
   void ForEnd(FlowState* fs, std::string_view v, const Operand& limit) override {
     FlowState& f = *fs;
     Operand t1, t2, t3, t4;
-    Writer::LoadVar(v, false, t1);
+    ControlLoad(v, t1);
     Writer::Op("add", t1, f.step, t2, false);
-    Writer::StoreVar(v, t2, false);
+    ControlStore(v, t2);
     Writer::EmitLabel(f.l2);
-    Writer::LoadVar(v, false, t3);
+    ControlLoad(v, t3);
     Writer::Op(f.down ? "csgew" : "cslew", t3, limit, t4, false);
     Writer::Jnz(t4, f.l1, f.l3);
     Writer::EmitLabel(f.l3);
@@ -362,6 +362,9 @@ class Translate : public Parser::Translation {
   }
 
  protected:
+  // A FOR statement's control variable v: t := its value; its value := x.
+  virtual void ControlLoad(std::string_view v, Operand& t) { Writer::LoadVar(v, false, t); }
+  virtual void ControlStore(std::string_view v, const Operand& x) { Writer::StoreVar(v, x, false); }
   // x := x op y into a new temporary, or "0" when the operation's check failed.
   static void Binary(int op, TypeHandle result, Operand& x, const Operand& y) {
     if (result == -1) {

@@ -10,6 +10,7 @@
 // data: an index outside its range, a set element outside its base range and
 // the dereference of a pointer stop the program with a message and status
 // RunTimeStatus.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,16 @@ std::unordered_map<std::uint32_t, Info> notes;
 std::vector<std::string> strings;               // the characters between the quotes
 std::vector<std::vector<Element>> literals;     // the elements of each set literal
 std::vector<std::vector<Element>> openLiterals;  // literals being read, innermost last
+
+// The designator's text as written, quoted, on one line and cut to 60 characters.
+std::string Written(const Info& i) {
+  constexpr std::size_t Max = 60;
+  std::string t(Scanner::Slice(i.from, i.to - i.from));
+  for (char& ch : t)
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  if (t.size() > Max) t = t.substr(0, Max) + "...";
+  return Quote(t);
+}
 
 bool TempNumber(const Operand& x, std::uint32_t& n) {
   std::string_view s = x.View();
@@ -685,8 +696,21 @@ class Whole final : public Scalar::Translate {
       return 0;
     }
     if (a == SymTab::SetClass && b == SymTab::SetClass) return SetEqual(equal, left, right, x, y);
-    Zero(x);
-    return Refuse(Err::notTranslated, "a comparison of arrays or records");
+    // Two arrays or two records of one type: the same bytes (padding is
+    // always zero, since only whole copies write it).
+    if (AddrOf(x) == nullptr || AddrOf(y) == nullptr) {
+      Zero(x);
+      return 0;
+    }
+    Operand r;
+    SameBytes(Op(x), Op(y), SizeOf(left), r);
+    if (!equal) {
+      Operand n;
+      Def(n, 'w', "xor " + Op(r) + ", 1");
+      r = n;
+    }
+    x = r;
+    return 0;
   }
 
   int DesignName(std::string_view name, bool found, std::int32_t kind, TypeHandle& t, Operand& x) override {
@@ -712,13 +736,10 @@ class Whole final : public Scalar::Translate {
         NoteAddr(x, t, Scanner::last.pos);
         return 0;
       case SymTab::FieldSym:
-        for (std::size_t k = withs.size(); k-- > 0;) {
-          if (!SymTab::FieldExists(withs[k].record, name)) continue;
-          Def(x, 'l', "add " + Op(withs[k].addr) + ", " + Num(OffsetOf(withs[k].record, name)));
+        if (FieldAddress(name, x))
           NoteAddr(x, t, Scanner::last.pos);
-          return 0;
-        }
-        Zero(x);
+        else
+          Zero(x);
         return 0;
       case SymTab::ImportSym:
         Zero(x);
@@ -748,7 +769,7 @@ class Whole final : public Scalar::Translate {
     Layout* l = LayoutOf(a);
     if (at == nullptr || l == nullptr) return 0;
     Info info = *at;
-    std::string what = Quote(Scanner::Slice(info.from, info.to - info.from));
+    std::string what = Written(info);
     auto n = static_cast<int>(l->indexes.size());
     if (k >= n) {
       return k == n ? Refuse(Err::tooManyIndexes, what + " has " + Num(n) + " index type" + (n == 1 ? "" : "s"))
@@ -791,7 +812,7 @@ class Whole final : public Scalar::Translate {
     SetNote(x, info);
     auto n = static_cast<int>(l->indexes.size());
     if (count < n)
-      return Refuse(Err::tooFewIndexes, Quote(Scanner::Slice(info.from, info.to - info.from)) + " has " + Num(count) +
+      return Refuse(Err::tooFewIndexes, Written(info) + " has " + Num(count) +
                                             " of " + Num(n) + " indexes");
     return 0;
   }
@@ -799,7 +820,7 @@ class Whole final : public Scalar::Translate {
     const Info* at = AddrOf(x);
     if (at == nullptr) return 0;
     Info info = *at;
-    std::string what = Quote(Scanner::Slice(info.from, info.to - info.from));
+    std::string what = Written(info);
     Operand p, c;
     Def(p, 'l', "loadl " + Op(x));
     Def(c, 'w', "ceql " + Op(p) + ", 0");
@@ -834,7 +855,7 @@ class Whole final : public Scalar::Translate {
     const Info* a = AddrOf(x);
     if (a == nullptr) return 0;
     Info target = *a;
-    std::string what = Quote(Scanner::Slice(target.from, target.to - target.from));
+    std::string what = Written(target);
     if (char m = Mem(d)) {
       Operand val = Use(v);
       if (m == 'd' && SymTab::IsIntFamily(s)) {
@@ -855,9 +876,11 @@ class Whole final : public Scalar::Translate {
       if (src != nullptr && src->kind == Kind::Set) return Fill(Op(x), literals[src->index], lo, hi, what);
       if (src != nullptr && src->kind == Kind::Addr) {
         std::int64_t l2, h2;
-        if (!SetRange(src->t, l2, h2) || l2 != lo || h2 != hi)
-          return Refuse(Err::notTranslated, "an assignment between sets of different base ranges");
-        Copy(Op(x), Op(v), SizeOf(d));
+        if (!SetRange(src->t, l2, h2)) return 0;
+        if (l2 == lo && h2 == hi)
+          Copy(Op(x), Op(v), SizeOf(d));
+        else
+          Convert(Op(x), lo, hi, Op(v), l2, h2, what);
       }
       return 0;
     }
@@ -889,7 +912,32 @@ class Whole final : public Scalar::Translate {
     if (scope && !withs.empty()) withs.pop_back();
   }
 
+ protected:
+  // A control variable that is a field of a WITH's record lies in that record.
+  void ControlLoad(std::string_view v, Operand& t) override {
+    Operand a;
+    if (!FieldAddress(v, a)) return Translate::ControlLoad(v, t);
+    Def(t, 'w', "loadw " + Op(a));
+  }
+  void ControlStore(std::string_view v, const Operand& x) override {
+    Operand a;
+    if (!FieldAddress(v, a)) return Translate::ControlStore(v, x);
+    Writer::Raw("storew " + Op(Use(x)) + ", " + Op(a));
+  }
+
  private:
+  // a := the address of field name of the innermost WITH whose record has it;
+  // FALSE when name is no field there.
+  bool FieldAddress(std::string_view name, Operand& a) const {
+    std::int32_t row = SymTab::Find(name);
+    if (row < 0 || SymTab::KindOf(row) != SymTab::FieldSym) return false;
+    for (std::size_t k = withs.size(); k-- > 0;) {
+      if (!SymTab::FieldExists(withs[k].record, name)) continue;
+      Def(a, 'l', "add " + Op(withs[k].addr) + ", " + Num(OffsetOf(withs[k].record, name)));
+      return true;
+    }
+    return false;
+  }
   void Remember(std::string_view name, const Const& v) {
     Named n;
     n.isConst = true;
@@ -1048,6 +1096,97 @@ class Whole final : public Scalar::Translate {
     }
     return 0;
   }
+  // r := the bit of element e in the set at addr (base range lo..hi); 0 when
+  // e lies outside, without a look at the set.
+  static void Bit(const std::string& addr, std::int64_t lo, std::int64_t hi, const Operand& e, Operand& r) {
+    Operand d = e, cond, yes, no, ix, word, off, p, w, sh;
+    Writer::NewTemp(r);
+    Writer::Raw(Op(r) + " =w copy 0");
+    if (lo != 0) Def(d, 'w', "sub " + Op(e) + ", " + Num(lo));
+    Def(cond, 'w', "culew " + Op(d) + ", " + Num(static_cast<std::uint32_t>(hi - lo)));
+    Label(yes);
+    Label(no);
+    Writer::Jnz(cond, yes, no);
+    Writer::EmitLabel(yes);
+    Def(ix, 'w', "shr " + Op(d) + ", 5");
+    Def(word, 'l', "extuw " + Op(ix));
+    Def(off, 'l', "mul " + Op(word) + ", 4");
+    Def(p, 'l', "add " + addr + ", " + Op(off));
+    Def(w, 'w', "loadw " + Op(p));
+    Def(sh, 'w', "shr " + Op(w) + ", " + Op(d));
+    Writer::Raw(Op(r) + " =w and " + Op(sh) + ", 1");
+    Writer::EmitLabel(no);
+  }
+  // body(k) for every element k from lo to hi, in a loop of the program.
+  template <typename Body>
+  static void ForEach(std::int64_t lo, std::int64_t hi, Body body) {
+    if (hi < lo) return;
+    Operand k, head, end, more;
+    Writer::NewTemp(k);
+    Label(head);
+    Label(end);
+    Writer::Raw(Op(k) + " =w copy " + Num(lo));
+    Writer::EmitLabel(head);
+    body(k);
+    Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
+    Def(more, 'w', "cslew " + Op(k) + ", " + Num(hi));
+    Writer::Jnz(more, head, end);
+    Writer::EmitLabel(end);
+  }
+  // The set at dst (base range lo..hi) := the set at src (base range l2..h2),
+  // element by element, each checked against lo..hi.
+  static void Convert(const std::string& dst, std::int64_t lo, std::int64_t hi, const std::string& src,
+                      std::int64_t l2, std::int64_t h2, const std::string& what) {
+    std::int64_t words = (Elements(lo, hi) + 31) / 32;
+    for (std::int64_t w = 0; w < words; ++w) {
+      Operand p;
+      Def(p, 'l', "add " + dst + ", " + Num(4 * w));
+      Writer::Raw("storew 0, " + Op(p));
+    }
+    std::string check = "set element %d outside " + Escaped(Num(lo) + ".." + Num(hi)) + " of " + Escaped(what);
+    ForEach(l2, h2, [&](const Operand& k) {
+      Operand b, yes, no;
+      Bit(src, l2, h2, k, b);
+      Label(yes);
+      Label(no);
+      Writer::Jnz(b, yes, no);
+      Writer::EmitLabel(yes);
+      SetBit(dst, k, lo, hi, check);
+      Writer::EmitLabel(no);
+    });
+  }
+  // acc := 1 when the n bytes at a and b are the same, else 0.
+  static void SameBytes(const std::string& a, const std::string& b, std::int64_t n, Operand& acc) {
+    Writer::NewTemp(acc);
+    Writer::Raw(Op(acc) + " =w copy 1");
+    auto compare = [&](const std::string& off, char ty) {
+      Operand p, q, u, v, c;
+      Def(p, 'l', "add " + a + ", " + off);
+      Def(q, 'l', "add " + b + ", " + off);
+      Def(u, ty == 'l' ? 'l' : 'w', (ty == 'l' ? "loadl " : "loadub ") + Op(p));
+      Def(v, ty == 'l' ? 'l' : 'w', (ty == 'l' ? "loadl " : "loadub ") + Op(q));
+      Def(c, 'w', (ty == 'l' ? "ceql " : "ceqw ") + Op(u) + ", " + Op(v));
+      Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(c));
+    };
+    std::int64_t words = n / 8;
+    if (words > 8) {
+      Operand k, head, end, more;
+      Writer::NewTemp(k);
+      Label(head);
+      Label(end);
+      Writer::Raw(Op(k) + " =l copy 0");
+      Writer::EmitLabel(head);
+      compare(Op(k), 'l');
+      Writer::Raw(Op(k) + " =l add " + Op(k) + ", 8");
+      Def(more, 'w', "csltl " + Op(k) + ", " + Num(words * 8));
+      Writer::Jnz(more, head, end);
+      Writer::EmitLabel(end);
+    } else {
+      for (std::int64_t w = 0; w < words; ++w) compare(Num(8 * w), 'l');
+    }
+    for (std::int64_t i = words * 8; i < n; ++i) compare(Num(i), 'b');
+  }
+
   // The bit of element e in the set at dst, checked against lo..hi.
   static void SetBit(const std::string& dst, const Operand& e, std::int64_t lo, std::int64_t hi,
                      const std::string& check) {
@@ -1095,25 +1234,23 @@ class Whole final : public Scalar::Translate {
       Zero(x);
       return 0;
     }
-    Operand r, d = e, cond, yes, no, ix, word, off, p, w, sh;
-    Writer::NewTemp(r);
-    Writer::Raw(Op(r) + " =w copy 0");
-    if (lo != 0) Def(d, 'w', "sub " + Op(e) + ", " + Num(lo));
-    Def(cond, 'w', "culew " + Op(d) + ", " + Num(static_cast<std::uint32_t>(hi - lo)));
-    Label(yes);
-    Label(no);
-    Writer::Jnz(cond, yes, no);
-    Writer::EmitLabel(yes);
-    Def(ix, 'w', "shr " + Op(d) + ", 5");
-    Def(word, 'l', "extuw " + Op(ix));
-    Def(off, 'l', "mul " + Op(word) + ", 4");
-    Def(p, 'l', "add " + Op(y) + ", " + Op(off));
-    Def(w, 'w', "loadw " + Op(p));
-    Def(sh, 'w', "shr " + Op(w) + ", " + Op(d));
-    Writer::Raw(Op(r) + " =w and " + Op(sh) + ", 1");
-    Writer::EmitLabel(no);
-    x = r;
+    Bit(Op(y), lo, hi, e, x);
     return 0;
+  }
+
+  // The values of a literal whose elements are constants, into values;
+  // FALSE when one is not constant or a range has more than MaxSetElements.
+  static bool LiteralValues(const std::vector<Element>& elems, std::vector<std::int64_t>& values) {
+    for (const Element& e : elems) {
+      Const a, b;
+      if (!ConstOf(e.lo, a) || (e.range && !ConstOf(e.hi, b))) return false;
+      std::int64_t from = a.i, to = e.range ? b.i : a.i;
+      if (Elements(from, to) > MaxSetElements) return false;
+      for (std::int64_t v = from; v <= to; ++v) values.push_back(v);
+    }
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return true;
   }
 
   // x := (x = y) or (x # y) for two sets.
@@ -1124,54 +1261,58 @@ class Whole final : public Scalar::Translate {
       Zero(x);
       return 0;
     }
+    Operand r;
     if (a->kind == Kind::Set && b->kind == Kind::Set) {
-      Zero(x);
-      return Refuse(Err::notTranslated, "a comparison of two set literals");
+      std::vector<std::int64_t> u, v;
+      if (!LiteralValues(literals[a->index], u) || !LiteralValues(literals[b->index], v)) {
+        Zero(x);
+        return Refuse(Err::notTranslated, "a comparison of two set literals whose elements are not constants");
+      }
+      Scalar::Digit((u == v) == equal ? '1' : '0', x);
+      return 0;
     }
     TypeHandle layoutType = a->kind == Kind::Addr ? left : right;
-    std::int64_t lo, hi;
+    std::int64_t lo, hi, l2, h2;
     if (!SetRange(layoutType, lo, hi)) {
       Zero(x);
       return 0;
     }
-    std::string pa, pb;
-    // The address of one side: the set's own, or a literal filled into a scratch copy.
-    auto side = [&](const Info* info, const Operand& op, TypeHandle type, std::string& out) {
-      if (info->kind == Kind::Addr) {
-        std::int64_t l2, h2;
-        if (!SetRange(type, l2, h2) || l2 != lo || h2 != hi)
-          return Refuse(Err::notTranslated, "a comparison of sets of different base ranges");
-        out = Op(op);
+    if (a->kind == Kind::Addr && b->kind == Kind::Addr) {
+      if (!SetRange(right, l2, h2)) {
+        Zero(x);
         return 0;
       }
-      out = ScratchData(SizeOf(layoutType));
-      return Fill(out, literals[info->index], lo, hi, "a set literal");
-    };
-    int e = side(a, x, left, pa);
-    if (e == 0) e = side(b, y, right, pb);
-    if (e != 0) {
-      Zero(x);
-      return e;
-    }
-    std::int64_t words = (Elements(lo, hi) + 31) / 32;
-    Operand acc;
-    Scalar::Digit('1', acc);
-    for (std::int64_t w = 0; w < words; ++w) {
-      Operand p, q, u, v, c, r;
-      Def(p, 'l', "add " + pa + ", " + Num(4 * w));
-      Def(q, 'l', "add " + pb + ", " + Num(4 * w));
-      Def(u, 'w', "loadw " + Op(p));
-      Def(v, 'w', "loadw " + Op(q));
-      Def(c, 'w', "ceqw " + Op(u) + ", " + Op(v));
-      Def(r, 'w', "and " + Op(acc) + ", " + Op(c));
-      acc = r;
+      if (l2 == lo && h2 == hi) {
+        SameBytes(Op(x), Op(y), SizeOf(left), r);
+      } else {
+        // Element by element over both base ranges.
+        Writer::NewTemp(r);
+        Writer::Raw(Op(r) + " =w copy 1");
+        std::string pa = Op(x), pb = Op(y);
+        ForEach(std::min(lo, l2), std::max(hi, h2), [&](const Operand& k) {
+          Operand p, q, c;
+          Bit(pa, lo, hi, k, p);
+          Bit(pb, l2, h2, k, q);
+          Def(c, 'w', "ceqw " + Op(p) + ", " + Op(q));
+          Writer::Raw(Op(r) + " =w and " + Op(r) + ", " + Op(c));
+        });
+      }
+    } else {
+      // A literal takes the layout of the set beside it, in a scratch copy.
+      const Info* lit = a->kind == Kind::Set ? a : b;
+      std::string scratch = ScratchData(SizeOf(layoutType));
+      if (int e = Fill(scratch, literals[lit->index], lo, hi, "a set literal")) {
+        Zero(x);
+        return e;
+      }
+      SameBytes(scratch, Op(a->kind == Kind::Addr ? x : y), SizeOf(layoutType), r);
     }
     if (!equal) {
-      Operand r;
-      Def(r, 'w', "xor " + Op(acc) + ", 1");
-      acc = r;
+      Operand n;
+      Def(n, 'w', "xor " + Op(r) + ", 1");
+      r = n;
     }
-    x = acc;
+    x = r;
     return 0;
   }
 

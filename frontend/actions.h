@@ -218,6 +218,8 @@ class Translation {
   virtual void ForBody(FlowState*) {}
   /// After the END; ends the state.
   virtual void ForEnd(FlowState*, std::string_view /*var*/, const Value& /*limit*/) {}
+  /// CASE: after the selector sel of type t, before OF.
+  virtual int CaseSelector(TypeHandle /*t*/, const Value& /*sel*/) { return 0; }
   /// CASE: after OF; opens the statement's state that CaseEnd ends.
   virtual FlowState* CaseHead() { return nullptr; }
   /// Before an arm's first label; opens the arm's state that CaseArmEnd ends.

@@ -190,6 +190,7 @@ void CaseStat() {
   TypeHandle s;
   Value sel;
   Expr(s, sel);
+  if (int e = tr->CaseSelector(s, sel)) SemError(e);
   Take(Tok::of, Piece::CaseOf);
   FlowState* f = tr->CaseHead();
   Case(s, sel, f);

@@ -904,6 +904,11 @@ class Whole final : public Scalar::Translate {
     return Translate::ForStep(f, hasBy, imm);
   }
 
+  int CaseSelector(TypeHandle t, const Operand&) override {
+    if (t == -1 || IsScalar(t) || SymTab::ClassOf(t) == SymTab::PointerClass) return 0;
+    return Refuse(Err::notTranslated, "CASE over a string, set, array or record");
+  }
+
   int WithOpen(bool scope) override {
     if (scope) withs.push_back(pendingWith);
     return 0;

@@ -513,7 +513,7 @@ class Whole final : public Scalar::Translate {
     std::int32_t c = SymTab::ClassOf(t);
     if (c == SymTab::StringClass || c == SymTab::SetClass) {
       const Info* i = NoteOf(x);
-      if (i == nullptr) return 0;
+      if (i == nullptr || i->kind != (c == SymTab::SetClass ? Kind::Set : Kind::Str)) return 0;
       if (c == SymTab::SetClass && !ConstantSet(literals[i->index]))
         return Refuse(Err::notConstant, "the elements of constant " + Quote(name));
       Named n;
@@ -549,6 +549,8 @@ class Whole final : public Scalar::Translate {
 
   int VarType(TypeHandle t) override {
     if (t == -1 || IsScalar(t)) return 0;
+    if (SymTab::Resolved(t) == -1)
+      return Refuse(Err::notTranslated, "a type that nothing here defines (a qualified or imported name)");
     std::int64_t s, a;
     std::string why;
     if (!SizeOf(t, s, a, why)) return Refuse(Err::typeTooLarge, "no variable can hold " + why);
@@ -691,7 +693,8 @@ class Whole final : public Scalar::Translate {
     if (a == SymTab::StringClass && b == SymTab::StringClass) {
       const Info* i = NoteOf(x);
       const Info* j = NoteOf(y);
-      bool same = i != nullptr && j != nullptr && strings[i->index] == strings[j->index];
+      bool same = i != nullptr && j != nullptr && i->kind == Kind::Str && j->kind == Kind::Str &&
+                  strings[i->index] == strings[j->index];
       Scalar::Digit(same == equal ? '1' : '0', x);
       return 0;
     }
@@ -1262,7 +1265,8 @@ class Whole final : public Scalar::Translate {
   int SetEqual(bool equal, TypeHandle left, TypeHandle right, Operand& x, const Operand& y) {
     const Info* a = NoteOf(x);
     const Info* b = NoteOf(y);
-    if (a == nullptr || b == nullptr) {
+    auto isSet = [](const Info* i) { return i != nullptr && (i->kind == Kind::Set || i->kind == Kind::Addr); };
+    if (!isSet(a) || !isSet(b)) {
       Zero(x);
       return 0;
     }

@@ -707,12 +707,7 @@ class Whole final : public Scalar::Translate {
     }
     Operand r;
     SameBytes(Op(x), Op(y), SizeOf(left), r);
-    if (!equal) {
-      Operand n;
-      Def(n, 'w', "xor " + Op(r) + ", 1");
-      r = n;
-    }
-    x = r;
+    Answer(equal, r, x);
     return 0;
   }
 
@@ -1316,13 +1311,17 @@ class Whole final : public Scalar::Translate {
       }
       SameBytes(scratch, Op(a->kind == Kind::Addr ? x : y), SizeOf(layoutType), r);
     }
-    if (!equal) {
-      Operand n;
-      Def(n, 'w', "xor " + Op(r) + ", 1");
-      r = n;
-    }
-    x = r;
+    Answer(equal, r, x);
     return 0;
+  }
+
+  // x := same for "=", its negation for "#".
+  static void Answer(bool equal, const Operand& same, Operand& x) {
+    if (equal) {
+      x = same;
+      return;
+    }
+    Def(x, 'w', "xor " + Op(same) + ", 1");
   }
 
   std::unordered_map<std::string, Named> consts;

@@ -1,4 +1,5 @@
 (* expect: status 7 *)
+(* gm2: no, PIM has no = or # on arrays and records, and gm2 refuses them *)
 MODULE CompareAggregates;
 (* = and # on two arrays or two records of one type: the same bytes. *)
 TYPE R = RECORD c: CHAR; i: INTEGER; r: REAL END; A = ARRAY [1..20] OF R;

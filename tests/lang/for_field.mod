@@ -1,4 +1,5 @@
 (* expect: status 21 *)
+(* gm2: no, gm2 wants a plain variable as the control variable of FOR, not a field made visible by WITH *)
 MODULE ForField;
 (* A field made visible by WITH as the control variable of FOR. *)
 TYPE R = RECORD i, n: INTEGER; a: ARRAY [1..5] OF INTEGER END;

@@ -1,4 +1,5 @@
 (* expect: status 31 *)
+(* gm2: no, gm2 refuses assignments between set types of different base ranges *)
 MODULE SetRanges;
 (* Sets of different base ranges: assignment and comparison element by element; literals compared. *)
 VAR a: SET OF [0..10]; b: SET OF [5..100]; c: SET OF [0..10]; ExitCode: INTEGER;

@@ -389,6 +389,8 @@ bool LoadText(std::string_view bytes) {
 }
 
 void Reset() {
+  // The drivers load the source and refuse one too large before the parse;
+  // a parse started without them (a test, the benchmark) scans what fits.
   if (!loaded) (void)Load();
   curLine = 1;
   lineStart = -2;

@@ -2,8 +2,11 @@
 // folder, the tools started on its IL and the outputs copied into place.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <span>
 #include <string>
@@ -82,53 +86,151 @@ constexpr char Usage[] =
 void Say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
 void Error(const std::string& text) { Say(std::string(Me) + ": error: " + text); }
 
-// ---- the private folder and signals ----------------------------------------
+// ---- signals ------------------------------------------------------------------
 
-std::string folder;  // the private temporary folder, empty when there is none
-volatile sig_atomic_t caught = 0;
-constexpr int Caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action ends the process: each one that the run
+// was not started to ignore is caught, so that the run removes what it made
+// and ends the program it started before it ends by that signal.
+constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
-void OnSignal(int sig) { caught = sig; }
+sigset_t startMask;       // the signal mask the run was started with
+sigset_t ignoredAtStart;  // the ending signals and SIGPIPE that it ignored
+sigset_t waitSet;         // the ending signals and SIGCHLD: held but while waiting
+volatile sig_atomic_t caught = 0;  // the last signal caught, 0 for none
+volatile sig_atomic_t times = 0;   // how many were caught
 
-// A signal is noted, not acted on: the run removes its folder at the next
-// step and then ends by the same signal. No SA_RESTART, so that a wait for a
-// tool returns to hand the signal on.
+// A signal is noted, not acted on: the run ends at its next step, or hands
+// it on to the program it waits for. The kernel's own SIGXFSZ, for a write
+// past the limit on the file size, is passed over: that write fails (EFBIG)
+// and is reported like a full disk.
+extern "C" void OnSignal(int sig, siginfo_t* info, void*) {
+  if (sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  caught = sig;
+  times = times + 1;
+}
+// Only wakes the wait for a program.
+extern "C" void OnChild(int) {}
+
+// What the run was started with, before the file library sets its own
+// dispositions; and the handlers. No SA_RESTART for the ending signals, so
+// that a source that blocks (a FIFO) gives way to them.
 void CatchSignals() {
+  sigprocmask(SIG_SETMASK, nullptr, &startMask);
+  sigemptyset(&ignoredAtStart);
+  sigemptyset(&waitSet);
+  sigaddset(&waitSet, SIGCHLD);
+  for (int sig : Ending) sigaddset(&waitSet, sig);
+  for (int sig : Ending) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) sigaddset(&ignoredAtStart, sig);
+  }
+  struct sigaction pipe {};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_IGN) sigaddset(&ignoredAtStart, SIGPIPE);
+}
+void InstallHandlers() {
   struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : Caught) sigaction(s, &sa, nullptr);
+  sa.sa_sigaction = OnSignal;
+  sa.sa_flags = SA_SIGINFO;
+  sa.sa_mask = waitSet;
+  for (int sig : Ending)
+    if (!sigismember(&ignoredAtStart, sig)) sigaction(sig, &sa, nullptr);
+  struct sigaction child {};
+  child.sa_handler = OnChild;
+  child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigemptyset(&child.sa_mask);
+  sigaction(SIGCHLD, &child, nullptr);
 }
 
-// Removes the private folder and everything in it (it holds no folders).
+// ---- the private folder ------------------------------------------------------------
+
+// The private folder, which tools get as their TMPDIR too; empty when there
+// is none. The run holds a lock on it for as long as it lives, so that a
+// later run can tell a folder that a killed run left from one in use.
+std::string folder;
+int folderLock = -1;
+constexpr std::string_view Prefix = "tolvar-cc.";
+constexpr int Stale = 60;  // seconds after which a folder nobody holds is removed
+
+// Removes everything in the folder at fd, its folders too (a tool's own
+// temporary folders), to a depth of 16; closes fd.
+void RemoveTree(int fd, int depth = 0) {
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    close(fd);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == ".." || unlinkat(dirfd(d), e->d_name, 0) == 0 || depth >= 16) continue;
+    int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    RemoveTree(sub, depth + 1);
+    unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR);
+  }
+  closedir(d);
+}
+
+// Removes the private folder and everything in it.
 void RemoveFolder() {
   if (folder.empty()) return;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string_view n = e->d_name;
-      if (n != "." && n != "..") unlinkat(dirfd(d), e->d_name, 0);
-    }
-    closedir(d);
-  }
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) RemoveTree(fd);
   rmdir(folder.c_str());
   folder.clear();
+  if (folderLock >= 0) close(folderLock);
+  folderLock = -1;
 }
 
-// After a caught signal: the folder removed, the process ends by it.
+// Removes what runs killed by SIGKILL left in base: folders of the private
+// folders' pattern, the caller's own, older than a minute and held by no run.
+void RemoveStale(const std::string& base) {
+  int b = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (b < 0) return;
+  DIR* d = fdopendir(b);
+  if (d == nullptr) {
+    close(b);
+    return;
+  }
+  time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.size() != Prefix.size() + 6 || !n.starts_with(Prefix)) continue;
+    int fd = openat(b, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && st.st_mtime < now - Stale &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      RemoveTree(dup(fd));
+      unlinkat(b, e->d_name, AT_REMOVEDIR);
+    }
+    close(fd);
+  }
+  closedir(d);
+}
+
+// After a caught signal: the unfinished outputs and the folder removed, the
+// process ends by it.
 void StopOnSignal() {
   if (caught == 0) return;
+  int sig = caught;
   FileIO::DiscardAll();
   RemoveFolder();
-  signal(caught, SIG_DFL);
-  raise(caught);
-  _exit(128 + caught);
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 [[nodiscard]] bool MakeFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
-  std::string name = base + "/tolvar-cc.XXXXXX";
-  if (name.size() > MaxFolder) name = "/tmp/tolvar-cc.XXXXXX";
+  std::string name = base + "/" + std::string(Prefix) + "XXXXXX";
+  if (name.size() > MaxFolder) base = "/tmp", name = "/tmp/" + std::string(Prefix) + "XXXXXX";
+  RemoveStale(base);
   std::vector<char> t(name.begin(), name.end());
   t.push_back('\0');
   if (mkdtemp(t.data()) == nullptr) {
@@ -136,6 +238,8 @@ void StopOnSignal() {
     return false;
   }
   folder = t.data();
+  folderLock = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderLock >= 0) (void)flock(folderLock, LOCK_EX);
   return true;
 }
 
@@ -159,10 +263,89 @@ std::vector<std::string> Command(const char* var, const char* fallback) {
   return words;
 }
 
+// The environment of the tools: the run's own, with TMPDIR the private
+// folder, so that what they leave there goes with it.
+std::vector<std::string> toolEnvText;
+std::vector<char*> toolEnv;
+
+void MakeToolEnv() {
+  toolEnvText.clear();
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!std::string_view(*e).starts_with("TMPDIR=")) toolEnvText.emplace_back(*e);
+  toolEnvText.push_back("TMPDIR=" + folder);
+  toolEnv.clear();
+  for (std::string& e : toolEnvText) toolEnv.push_back(e.data());
+  toolEnv.push_back(nullptr);
+}
+
+// The source's name, which replaces names in the private folder in what the
+// tools say.
+std::string sourceName;
+
+// line with every name in the private folder replaced by the source's name,
+// without the line number that follows it (a line of the assembly or the IL,
+// not of the source): "/tmp/tolvar-cc.Ab12Cd/M.s:12: Warning" becomes
+// "m.mod: Warning".
+std::string Renamed(std::string_view line) {
+  std::string inside = folder + "/", out;
+  std::size_t i = 0, j;
+  while (!folder.empty() && (j = line.find(inside, i)) != std::string_view::npos) {
+    out.append(line.substr(i, j - i)).append(sourceName);
+    std::size_t k = j + inside.size();
+    while (k < line.size() && line[k] != ':' && line[k] != ' ' && line[k] != '\t' && line[k] != '\'' &&
+           line[k] != '"' && line[k] != ')' && line[k] != '\n')
+      ++k;
+    if (k + 1 < line.size() && line[k] == ':' && line[k + 1] >= '0' && line[k + 1] <= '9') {
+      ++k;
+      while (k < line.size() && line[k] >= '0' && line[k] <= '9') ++k;
+    }
+    i = k;
+  }
+  return out.append(line.substr(i));
+}
+
+// Ends every process left of the program just waited for: as the run's
+// subreaper it inherits what that program left running (an assembler whose
+// driver died by a signal), which must not outlive the run.
+void EndOrphans() {
+  std::string list = "/proc/self/task/" + std::to_string(getpid()) + "/children";
+  for (int round = 0; round < 64; ++round) {
+    int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    if (fd >= 0) {
+      char chunk[512];
+      ssize_t n;
+      while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(n));
+      close(fd);
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t j = text.find(' ', i);
+      if (j == std::string::npos) j = text.size();
+      pid_t child = static_cast<pid_t>(std::atol(text.substr(i, j - i).c_str()));
+      if (child > 0 && kill(child, SIGKILL) == 0) any = true;
+      i = j + 1;
+    }
+    int ws;
+    if (!any) {
+      while (waitpid(-1, &ws, WNOHANG) > 0) {
+      }
+      return;
+    }
+    while (waitpid(-1, &ws, 0) > 0) {
+    }
+  }
+}
+
 // Runs argv without a shell and waits for it; a caught signal is handed on to
-// it. status := its exit status (128 + the signal that ended it). FALSE when
-// it could not be started (errno in error).
-[[nodiscard]] bool Spawn(const std::vector<std::string>& args, bool verbose, int& status, int& error) {
+// it (a second one kills it), and it is waited for before the run ends. A
+// tool gets the private folder as TMPDIR, and what it writes to standard
+// error is passed on line by line with names in the private folder replaced
+// (Renamed). The program keeps the signals that the run was started to
+// ignore ignored, and gets the others with their default action.
+// status := its exit status (128 + the signal that ended it). FALSE when it
+// could not be started (errno in error; status -1 when -v could not show it).
+[[nodiscard]] bool Spawn(const std::vector<std::string>& args, bool verbose, bool tool, int& status, int& error) {
   if (verbose) {
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
@@ -177,33 +360,81 @@ std::vector<std::string> Command(const char* var, const char* fallback) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The signals are held from here: one that comes before the program
+  // starts is handed on as soon as it runs.
+  sigset_t before, open;
+  sigprocmask(SIG_BLOCK, &waitSet, &before);
+  open = before;
+  for (int sig : Ending) sigdelset(&open, sig);
+  sigdelset(&open, SIGCHLD);
+  int pipeEnds[2] = {-1, -1};
+  if (tool && pipe2(pipeEnds, O_CLOEXEC) != 0) pipeEnds[0] = pipeEnds[1] = -1;
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t def, none;
+  sigset_t def;
   sigemptyset(&def);
-  for (int s : Caught) sigaddset(&def, s);
-  sigaddset(&def, SIGXFSZ);  // the file library ignores it; a tool gets it back
-  sigaddset(&def, SIGPIPE);
-  sigemptyset(&none);
+  for (int sig : Ending)
+    if (!sigismember(&ignoredAtStart, sig)) sigaddset(&def, sig);
+  if (!sigismember(&ignoredAtStart, SIGPIPE)) sigaddset(&def, SIGPIPE);  // the file library ignores it
   posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigmask(&attr, &startMask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid;
-  error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (pipeEnds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  pid_t pid = -1;
+  error = caught != 0 ? EINTR
+                      : posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), tool ? toolEnv.data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (error != 0) return false;
-  int ws = 0;
-  int forwarded = 0;
-  while (waitpid(pid, &ws, 0) < 0) {
-    if (errno != EINTR) {
-      ws = 0;
-      break;
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (error != 0) {
+    if (pipeEnds[0] >= 0) close(pipeEnds[0]);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    StopOnSignal();
+    return false;
+  }
+  int ws = 0, forwarded = 0, in = pipeEnds[0];
+  bool ended = false;
+  std::string pending;
+  std::vector<char> chunk(std::size_t{1} << 12);
+  auto pass = [&](bool all) {
+    std::size_t at;
+    while ((at = pending.find('\n')) != std::string::npos || (all && !pending.empty())) {
+      std::size_t n = at == std::string::npos ? pending.size() : at + 1;
+      std::fputs(Renamed(std::string_view(pending).substr(0, n)).c_str(), stderr);
+      pending.erase(0, n);
     }
-    if (caught != 0 && caught != forwarded) {
-      forwarded = caught;
-      kill(pid, caught);
+  };
+  for (;;) {
+    if (caught != 0 && forwarded < times && !ended) {
+      kill(pid, forwarded == 0 ? caught : SIGKILL);
+      forwarded = times;
+    }
+    if (!ended) {
+      pid_t r = waitpid(pid, &ws, WNOHANG);
+      if (r == pid || (r < 0 && errno != EINTR)) {
+        ended = true;
+        if (r < 0) ws = 1 << 8;  // lost: a failure
+        EndOrphans();
+      }
+    }
+    if (ended && in < 0) break;
+    pollfd p{in, POLLIN, 0};
+    int ready = ppoll(in >= 0 ? &p : nullptr, in >= 0 ? 1 : 0, nullptr, &open);
+    if (ready > 0 && in >= 0) {
+      ssize_t n = read(in, chunk.data(), chunk.size());
+      if (n > 0) {
+        pending.append(chunk.data(), static_cast<std::size_t>(n));
+        pass(false);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        pass(true);
+        close(in);
+        in = -1;
+      }
     }
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : 1;
   return true;
 }
@@ -237,7 +468,7 @@ int NotStarted(const std::string& name, std::string_view what, std::string_view 
 // writes them. The status of the run when it failed, else 0.
 int Tool(const std::vector<std::string>& args, std::string_view what, std::string_view var, bool verbose) {
   int status = 0, error = 0;
-  if (!Spawn(args, verbose, status, error)) {
+  if (!Spawn(args, verbose, true, status, error)) {
     if (status < 0) return 1;  // -v could not show it
     if (var == "QBE")
       return NotStarted(args[0], what, " ($QBE, or qbe on PATH; build and install QBE release 1.2 as the README's "
@@ -325,6 +556,7 @@ bool IsSource(const std::string& name) {
       return false;
     }
     if (n == 0) break;
+    StopOnSignal();  // the replacement dropped: the old file stays
     FileIO::WriteBlock(f, std::span<const char>(buf.data(), static_cast<std::size_t>(n)));
   }
   close(in);
@@ -445,7 +677,8 @@ int Compile(const Options& o) {
   const std::string& source = o.source;
   // The system's reason for a source that cannot be opened, as the C
   // compilers report it.
-  int probe = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int probe = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  StopOnSignal();  // a FIFO waits for its writer until a signal comes
   if (probe < 0) {
     Error(source + ": " + std::strerror(errno));
     return 1;
@@ -454,6 +687,7 @@ int Compile(const Options& o) {
   int error = 0;
   Driver::Loaded loaded = Driver::Loaded::NotOpened;
   if (!InFolderOf(source, [&](const std::string& n) { loaded = Driver::LoadSource(n, error); })) return 1;
+  StopOnSignal();
   switch (loaded) {
     case Driver::Loaded::Yes: break;
     case Driver::Loaded::NotOpened: Error(source + ": cannot be opened"); return 1;
@@ -529,7 +763,7 @@ int Build(const Options& o) {
   std::vector<std::string> args{program};
   args.insert(args.end(), o.runArgs.begin(), o.runArgs.end());
   int status = 0, error = 0;
-  if (!Spawn(args, o.verbose, status, error)) return status < 0 ? 1 : NotStarted(program, "the program", "", error);
+  if (!Spawn(args, o.verbose, false, status, error)) return status < 0 ? 1 : NotStarted(program, "the program", "", error);
   StopOnSignal();
   return status;
 }
@@ -541,11 +775,17 @@ int Main(int argc, char** argv) {
   try {
     Options o;
     if (int s = ReadOptions(argc, argv, o); s != 0) return s < 0 ? 0 : s;
+    CatchSignals();
+    // What a tool leaves running when it ends becomes tolvar-cc's own, so
+    // that it can be ended (EndOrphans).
+    (void)prctl(PR_SET_CHILD_SUBREAPER, 1);
     FileIO::SetArgs(argc, argv);
     const Driver::Program tolvar{true, Qbe::Init, Qbe::Parse};
     Driver::InitModules(tolvar);
-    CatchSignals();
+    InstallHandlers();
+    sourceName = o.source;
     if (!MakeFolder()) return 1;
+    MakeToolEnv();
     status = Build(o);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);

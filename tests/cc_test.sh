@@ -369,6 +369,141 @@ fi
 rm -r "${long%%/*}"
 nothing_left
 
+# ---- signals ----
+
+ending=(HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF XCPU XFSZ)
+# until COMMAND...: waits up to 10 s for the command to succeed.
+until_true() {
+  local k
+  for k in $(seq 1000); do "$@" && return 0; sleep 0.01; done
+  return 1
+}
+gone() { ! kill -0 "$1" 2>/dev/null || grep -q '^State:.*zombie' "/proc/$1/status" 2>/dev/null; }
+blocked_on_fifo() { grep -q wait_for_partner "/proc/$1/wchan" 2>/dev/null; }
+# held_tool FILE: a stand-in tool that makes the output it is asked for (its
+# "-o OUT"), notes its process, a process it leaves running and the signals
+# it ignores, then waits for that process.
+held_tool() {
+  cat >"$1" <<EOF
+#!/bin/sh
+[ "\$1" = -o ] && : >"\$2"
+sleep 600 &
+echo \$! >"$1.left"
+grep '^SigIgn' /proc/self/status >"$1.ign"
+echo \$\$ >"$1.pid"
+wait
+EOF
+  chmod +x "$1"
+}
+# killed_by SIG PID: tolvar-cc at PID ended by SIG, nothing left behind.
+killed_by() {
+  local s=0 code
+  until_true gone "$2" || { fail "$name SIG$1: the run does not end"; kill -s KILL "$2"; }
+  wait "$2" || s=$?
+  code=$(kill -l "$1")
+  [ "$s" -eq $((128 + code)) ] || fail "$name SIG$1: status $s, expected $((128 + code))"
+}
+
+# While the source is read (a FIFO nobody writes holds the run there), while
+# QBE runs and while the C compiler runs: every ending signal removes the
+# private folder, ends the tool and what it left running, and ends the run
+# by that signal.
+name=signal
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+held_tool "$dir/held"
+printf '#!/bin/sh\n: >"$2"\n' >"$dir/quick"
+chmod +x "$dir/quick"
+for sig in "${ending[@]}"; do
+  for phase in source qbe cc; do
+    rm -f held.*
+    rm -f fifo.mod && mkfifo fifo.mod
+    # A command started with & gets SIGINT and SIGQUIT ignored: not here.
+    case $phase in
+      source) env --default-signal TMPDIR="$dir/tmp" QBE="$work/no-such-qbe" "$tcc" fifo.mod >out 2>err & ;;
+      qbe) env --default-signal TMPDIR="$dir/tmp" QBE="$dir/held" "$tcc" -o prog gcd.mod >out 2>err & ;;
+      cc) env --default-signal TMPDIR="$dir/tmp" QBE="$dir/quick" CC="$dir/held" "$tcc" -o prog gcd.mod >out 2>err & ;;
+    esac
+    pid=$!
+    if [ "$phase" = source ]; then
+      until_true blocked_on_fifo "$pid" || fail "$name $phase: never waits for the FIFO"
+    else
+      until_true test -s held.pid || fail "$name $phase: the tool never started"
+    fi
+    kill -s "$sig" "$pid"
+    killed_by "$sig" "$pid"
+    if [ "$phase" != source ]; then
+      gone "$(cat held.pid)" || fail "$name SIG$sig $phase: the tool outlives the run"
+      gone "$(cat held.left)" || fail "$name SIG$sig $phase: what the tool left running outlives the run"
+      kill "$(cat held.pid)" "$(cat held.left)" 2>/dev/null || true
+    fi
+    [ ! -s err ] || fail "$name SIG$sig $phase: says $(head -n 2 err)"
+    rm -f held.* fifo.mod
+    nothing_left gcd.mod held quick
+  done
+done
+
+# A signal the run was started to ignore (nohup, "cmd &" in a script) stays
+# ignored: the run goes on, and the tools are started ignoring it too.
+name=ignored_signals
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+held_tool "$dir/held"
+env --default-signal --ignore-signal=HUP,TERM,USR1 TMPDIR="$dir/tmp" QBE="$dir/held" "$tcc" -o prog gcd.mod \
+  >out 2>err &
+pid=$!
+until_true test -s held.pid || fail "$name: the tool never started"
+kill -s HUP "$pid"; kill -s TERM "$pid"; kill -s USR1 "$pid"
+sleep 0.1
+kill -0 "$pid" 2>/dev/null || fail "$name: an ignored signal ended the run"
+# HUP, TERM and USR1 are bits 1, 15 and 10 of the mask
+ign=$((16#$(awk '{ print $2 }' held.ign)))
+for bit in 1 15 10; do
+  [ $(((ign >> (bit - 1)) & 1)) -eq 1 ] || fail "$name: signal $bit is not ignored in the tool ($(cat held.ign))"
+done
+kill -s INT "$pid"
+s=0; wait "$pid" || s=$?
+[ "$s" -eq $((128 + $(kill -l INT))) ] || fail "$name: status $s after SIGINT"
+rm -f held.*
+nothing_left gcd.mod held
+
+# What a run killed by SIGKILL left: its private folder, older than a minute
+# and held by no run, is removed by the next run; nothing else is.
+name=stale_folders
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+mkdir tmp/tolvar-cc.OLD123 tmp/tolvar-cc.NEW123 tmp/tolvar-cc.HELD12 tmp/other.OLD123 tmp/tolvar-cc.OLD1234
+mkdir -p tmp/tolvar-cc.OLD123/sub/deeper
+touch tmp/tolvar-cc.OLD123/M.ssa tmp/tolvar-cc.OLD123/sub/deeper/ccAbc.o
+touch -d '2 minutes ago' tmp/tolvar-cc.OLD123 tmp/tolvar-cc.HELD12 tmp/other.OLD123 tmp/tolvar-cc.OLD1234
+flock tmp/tolvar-cc.HELD12 sleep 30 &
+holder=$!
+until_true test -n "$(cat /proc/$holder/task/*/children 2>/dev/null)" || true
+run -S -o gcd.il gcd.mod
+expect_status 0
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+[ "$(ls tmp | tr '\n' ' ')" = "other.OLD123 tolvar-cc.HELD12 tolvar-cc.NEW123 tolvar-cc.OLD1234 " ] ||
+  fail "$name: tmp holds $(ls tmp | tr '\n' ' ')"
+rm -r tmp/*
+nothing_left gcd.mod gcd.il
+
+# What the tools say about files in the private folder names the source (the
+# folder is gone once the run ends; its lines are not the source's).
+name=tool_messages
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+printf '#!/bin/sh\n: >"$2"\n' >"$dir/quick"
+# shellcheck disable=SC2016
+printf '#!/bin/sh\necho "$3: Assembler messages:" >&2\necho "$3:12: Warning: value shortened" >&2\necho "ld: ${2}.o: in (${3})" >&2\nexit 1\n' >"$dir/says"
+chmod +x "$dir/quick" "$dir/says"
+QBE_FOR_RUN=$dir/quick CC=$dir/says run -o prog gcd.mod
+expect_status 1
+printf '%s\n' "gcd.mod: Assembler messages:" "gcd.mod: Warning: value shortened" "ld: gcd.mod: in (gcd.mod)" \
+  "tolvar-cc: error: the C compiler '$dir/says' failed with exit status 1" | diff -u - err ||
+  fail "$name: the tool's lines name the private folder"
+nothing_left gcd.mod quick says
+
 # ---- rows that need QBE ----
 
 if [ -z "$qbe" ]; then

@@ -132,28 +132,13 @@ void Print(std::string_view text, bool lineEnd) {
 
 void ChangeExtension(const char* oldName, int oldLen, const char* ext, char (&newName)[256]) {
   std::string_view old = View(oldName, oldLen);
-  std::memset(newName, 0, sizeof newName);
-  std::size_t n = old.size() < sizeof newName ? old.size() : sizeof newName;
-  std::memcpy(newName, old.data(), n);
-  for (std::size_t i = old.size(); i-- > 0;) {
-    char c = old[i];
-    if (c == '.') {
-      if (i < sizeof newName) std::memset(newName + i, 0, sizeof newName - i);
-      break;
-    }
-    if (c == '/' || c == '\\') break;
-  }
+  // The last extension: from the last dot after the last slash or backslash.
+  std::size_t sep = old.find_last_of("/\\"), dot = old.rfind('.');
+  if (dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep)) old = old.substr(0, dot);
   std::string_view e = ext;
   if (!e.empty() && e[0] == '.') e.remove_prefix(1);
-  std::size_t len = strnlen(newName, sizeof newName);
-  auto append = [&](std::string_view s) {
-    for (char c : s) {
-      if (len >= sizeof newName) return;
-      newName[len++] = c;
-    }
-  };
-  append(".");
-  append(e);
+  FileIO::Concat(old, ".", newName);
+  FileIO::Concat(TextView(newName), e, newName);
 }
 
 void OnParseStack(void (*work)(void*), void* arg) {
@@ -238,9 +223,8 @@ int Compile(const Program& p, const char* name, int nameLen) {
   Errors::Init(p.withQbe);
   // A name the buffer does not hold whole stays too long to open: cut, it
   // would name another file.
-  char sourceName[FileIO::NameSize] = {};
-  std::size_t n = nameLen > 0 ? static_cast<std::size_t>(nameLen) : 0;
-  std::memcpy(sourceName, name, n < sizeof sourceName ? n : sizeof sourceName);
+  char sourceName[FileIO::NameSize];
+  FileIO::Assign(View(name, nameLen > 0 ? static_cast<std::size_t>(nameLen) : 0), sourceName);
   std::string_view source = View(sourceName, sizeof sourceName);
   if (source.empty()) {
     Print(Messages::NoInput, false);

@@ -75,6 +75,7 @@ void Describe(std::int32_t i, std::vector<Diagnostic>& out) {
     out.push_back(At(about, "note", "did you mean " + Quoted(c.suggestion.View()) + "?"));
   if (c.about == Errors::About::Call && !c.form.Empty())
     out.push_back(At(at, "note", "write it as an assignment: " + std::string(c.form.View())));
+  if (c.previous.pos >= 0) out.push_back(At(c.previous, "note", Quoted(c.name.View()) + " is declared here first"));
   if (c.openString.pos >= 0)
     out.push_back(At(c.openString, "note", "this string runs over a line end: is its closing quote missing?"));
   if (c.semicolon.pos >= 0)

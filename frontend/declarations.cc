@@ -21,6 +21,25 @@ void CheckOrdinal(TypeHandle t) {
   }
 }
 
+// Where each entry of the symbol table was declared, by its row; pos -1 for
+// the predefined names.
+Errors::Extent declaredAt[SymTab::MaxSyms];
+
+// The name just read has been entered, or refused as a duplicate: then the
+// error's culprit names it and the entry declared before.
+void Declared(bool entered, std::string_view name) {
+  std::int32_t row = SymTab::Find(name);
+  bool known = row >= 0 && static_cast<std::uint32_t>(row) < SymTab::MaxSyms;
+  if (entered) {
+    if (known) declaredAt[row] = ExtentOf(Scanner::last);
+    return;
+  }
+  NameError(Err::duplicateIdentifier);
+  Errors::Culprit* c = Errors::Blame();
+  if (c != nullptr && known && declaredAt[row].pos >= 0 && declaredAt[row].pos < Scanner::last.pos)
+    c->previous = declaredAt[row];
+}
+
 void Block();
 void Declaration();
 void ConstDecl();
@@ -34,11 +53,11 @@ void ImportList() {
   GetIdent(name);
   sink->Declares(SymTab::ImportSym, -1);
     sink->Declares(SymTab::ImportSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
+  Declared(SymTab::Enter(name.View(), SymTab::ImportSym), name.View());
   while (sym == Tok::comma) {
     Pass(Piece::Comma);
     GetIdent(name);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
+    Declared(SymTab::Enter(name.View(), SymTab::ImportSym), name.View());
   }
 }
 
@@ -49,7 +68,7 @@ void Import() {
     Ident name;
     GetIdent(name);
     sink->Declares(SymTab::ImportSym, -1);
-    if (!SymTab::Enter(name.View(), SymTab::ImportSym)) NameError(Err::duplicateIdentifier);
+    Declared(SymTab::Enter(name.View(), SymTab::ImportSym), name.View());
     Take(Tok::import, Piece::FromImport);
   } else if (sym == Tok::import) {
     Pass(Piece::Import);
@@ -99,7 +118,7 @@ void ConstDecl() {
   Ident name;
   GetIdent(name);
   sink->Declares(SymTab::ConstSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
+  Declared(SymTab::Enter(name.View(), SymTab::ConstSym), name.View());
   if (int e = tr->DataName(name.View())) SemError(e);
   Take(Tok::eql, Piece::DeclEq);
   TypeHandle t;
@@ -114,7 +133,7 @@ void TypeDecl() {
   Ident name;
   GetIdent(name);
   sink->Declares(SymTab::TypeSym, -1);
-  if (!SymTab::Enter(name.View(), SymTab::TypeSym)) NameError(Err::duplicateIdentifier);
+  Declared(SymTab::Enter(name.View(), SymTab::TypeSym), name.View());
   TypeHandle a = SymTab::NewAlias();
   SymTab::SetSymType(name.View(), a);
   Take(Tok::eql, Piece::DeclEq);
@@ -135,7 +154,7 @@ void VarIdents() {
   for (;;) {
     GetIdent(name);
     sink->Declares(SymTab::VarSym, -1);
-    if (!SymTab::EnterPending(name.View(), SymTab::VarSym)) NameError(Err::duplicateIdentifier);
+    Declared(SymTab::EnterPending(name.View(), SymTab::VarSym), name.View());
     if (int e = tr->DataName(name.View())) SemError(e);
     if (sym != Tok::comma) break;
     Pass(Piece::Comma);
@@ -200,7 +219,7 @@ void Enum(TypeHandle& t) {
   for (int ordinal = 0;; ++ordinal) {
     GetIdent(name);
     sink->Declares(SymTab::ConstSym, t);
-    if (!SymTab::Enter(name.View(), SymTab::ConstSym)) NameError(Err::duplicateIdentifier);
+    Declared(SymTab::Enter(name.View(), SymTab::ConstSym), name.View());
     if (int e = tr->DataName(name.View())) SemError(e);
     SymTab::SetSymType(name.View(), t);
     tr->EnumConst(name.View(), ordinal, t);
@@ -349,12 +368,13 @@ void Type(TypeHandle& t) {
 
 // Module = "MODULE" ident ";" { Import } Block ident "." .
 void Module() {
+  for (Errors::Extent& e : declaredAt) e = {};
   Expect(Tok::module);
   Ident name;
   ReadIdent(name);
   sink->OpenModule(name.View(), LexSpelling());
   tr->OpenModule(name.View());
-  if (!SymTab::Enter(name.View(), SymTab::ModuleSym)) NameError(Err::duplicateIdentifier);
+  Declared(SymTab::Enter(name.View(), SymTab::ModuleSym), name.View());
   Take(Tok::semicolon, Piece::HeadSemi);
   while (sym == Tok::from || sym == Tok::import) Import();
   Block();

@@ -115,6 +115,7 @@ struct Culprit {
   Extent noteAt;              ///< the token that note and suggestion are about, when the message points elsewhere
   Extent semicolon;           ///< a note: a ";" is probably missing behind this token
   Extent openString;          ///< a note: the string at this quote runs over a line end
+  Extent previous;            ///< a note: the earlier declaration of name
   bool heads = false;         ///< the errors marked after it before the next Boundary follow from it
   bool repeat = false;        ///< a repeat of the error before it, about the same culprit: not printed
 };

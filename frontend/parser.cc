@@ -52,12 +52,14 @@ int MiscasedKeyword(std::string_view s) {
 }
 
 // The keyword one letter away from the name at t written in capitals
-// ("BEGN", "WHLIE"), or -1.
+// ("BEGN", "WHLIE"), or -1; a keyword itself is no such name.
 int MisspeltKeyword(const Scanner::Token& t) {
   std::string_view s = Scanner::Slice(t.pos, t.len);
   if (s.size() < 3) return -1;
   for (char ch : s)
     if (!(ch >= 'A' && ch <= 'Z')) return -1;
+  for (int c = 0; c < Tok::Count; ++c)
+    if (Tok::IsKeyword(c) && Tok::spelling[c] == s) return -1;
   for (int c = 0; c < Tok::Count; ++c)
     if (Tok::IsKeyword(c) && Tok::spelling[c] != s && SymTab::OneLetterApart(Tok::spelling[c], s)) return c;
   return -1;

@@ -177,6 +177,8 @@ message_rows=(
 "module_name|MODULE M;\nBEGIN\nEND Main.\n|m.mod:3:5: error: module name mismatch 'Main'\nm.mod:3:5: note: did you mean 'M'?\n1 error generated."
 "semicolon_at_line_end|MODULE M;\nVAR i: INTEGER\nBEGIN\n  i := 1\nEND M.\n|m.mod:2:15: error: ';' expected\n1 error generated."
 "string_over_line_end|MODULE M;\nVAR c: CHAR;\nBEGIN\n  c := 'x;\n  c := 'y'\nEND M.\n|m.mod:4:8: error: incompatible assignment: CHAR := string\nm.mod:4:8: note: this string runs over a line end: is its closing quote missing?\n1 error generated."
+"missing_end|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  WHILE i < 3 DO\n    i := i + 1;\nEND M.\n|m.mod:6:5: error: 'END' expected\n1 error generated."
+"duplicate|MODULE M;\nVAR i: INTEGER;\n    i: CHAR;\nBEGIN\nEND M.\n|m.mod:3:5: error: duplicate identifier 'i'\nm.mod:2:5: note: 'i' is declared here first\n1 error generated."
 "missing_semicolon|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  REPEAT\n    i := 1\n    i := 2\n  UNTIL i = 2\nEND M.\n|m.mod:6:5: error: 'UNTIL' expected\nm.mod:5:11: note: a ';' is probably missing at the end of this line\n1 error generated."
 )
 for row in "${message_rows[@]}"; do

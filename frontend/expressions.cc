@@ -289,7 +289,6 @@ void ConstExpr(TypeHandle& t, Value& x) { Expr(t, x); }
 // Design = ident { "." ident | "[" Expr { "," Expr } "]" | "^" } .
 void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name, bool& selector) {
   const Scanner::Token head = Scanner::ahead;
-  const std::int32_t mark = Errors::Count();
   name = GetName();
   selector = false;
   std::int32_t row = SymTab::Find(name);
@@ -303,7 +302,7 @@ void Design(TypeHandle& t, std::int32_t& kind, Value& x, std::string_view& name,
     kind = -1;
   }
   if (int e = tr->DesignName(name, found, kind, t, x)) SemError(e);
-  if (sym == Tok::lparen) Called(head, mark);
+  if (sym == Tok::lparen) Called(head);
   while (sym == Tok::period || sym == Tok::lbrack || sym == Tok::caret) {
     selector = true;
     bool ok = false;

@@ -169,17 +169,17 @@ void BlameFound(TypeHandle found) {
   if (Errors::Culprit* c = Blame(Errors::About::Found)) SymTab::TypeName(found, c->right);
 }
 
-// The name at token at is called; mark is the error count
-// before the name was read. The error raised at the name, or else the next
-// one, is about the call: its followers up to the statement's end are not.
-void Called(const Scanner::Token& at, std::int32_t mark) {
+// The name at token at is called. The error raised at the name, or else the
+// next one, is about the call: its followers up to the statement's end are not.
+void Called(const Scanner::Token& at) {
   Errors::Culprit call;
   call.about = Errors::About::Call;
   call.at = ExtentOf(at);
   Assign(Scanner::Slice(at.pos, at.len), call.name);
   call.heads = true;
-  if (Errors::Count() > mark)
-    *Errors::BlameAt(mark) = call;
+  std::int32_t last = Errors::Count() - 1;
+  if (last >= 0 && Errors::Where(last).pos == at.pos)
+    *Errors::BlameAt(last) = call;
   else if (errDist > 0)  // no error was raised at the name, not even a damped one
     Errors::Expect(call);
 }

@@ -36,11 +36,10 @@ Errors::Culprit* Blame(Errors::About about);
 void BlameTypes(int op, TypeHandle left, TypeHandle right, const Scanner::Token* at = nullptr);
 /// The error raised last is about a value of the type found.
 void BlameFound(TypeHandle found);
-/// The name at token at is called (followed by "(", or a statement of its
-/// own); mark is the error count before the name was read. The error raised
-/// at the name, or else the next one, is about the call, and its followers up
-/// to the statement's end are not.
-void Called(const Scanner::Token& at, std::int32_t mark);
+/// The name at token at, just read, is called (followed by "(", or a
+/// statement of its own). The error raised at the name, or else the next one,
+/// is about the call, and its followers up to the statement's end are not.
+void Called(const Scanner::Token& at);
 /// The extent of a token.
 Errors::Extent ExtentOf(const Scanner::Token& t);
 /// s := the text of the token accepted last (quotes of strings included),

@@ -40,22 +40,32 @@ void CallForm(std::string_view name, std::string_view arg, bool more, Text<96>& 
   Append(form, more ? "n" : "1");
 }
 
-// A statement that calls name: the culprit of the call, from mark on, gets the
+// The errors of the statement that starts at head, newest first: f(i) for
+// each while it returns FALSE. Errors are marked in the order of the source.
+template <typename F>
+void StatementErrors(const Scanner::Token& head, F f) {
+  for (std::int32_t i = Errors::Count() - 1; i >= 0; --i) {
+    std::int32_t pos = Errors::Where(i).pos;
+    if (pos < head.pos || f(i, pos)) return;
+  }
+}
+
+// A statement at head that calls name: the culprit of the call gets the
 // assignment that does the same where there is one. open: the "(" after the
 // name; the grammar has read the arguments as an expression.
-void CallStatement(std::string_view name, const Scanner::Token& open, std::int32_t mark) {
+void CallStatement(std::string_view name, const Scanner::Token& head, const Scanner::Token& open) {
   const Scanner::Token& last = Scanner::last;
   bool closed = last.len == 1 && Scanner::CharAt(last.pos) == ')';
   std::int32_t from = open.pos + 1, to = closed ? last.pos : last.pos + last.len;
   std::string_view arg = to > from ? Scanner::Slice(from, to - from) : std::string_view();
   while (!arg.empty() && (arg.front() == ' ' || arg.front() == '\t')) arg.remove_prefix(1);
   while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.remove_suffix(1);
-  for (std::int32_t i = mark; i < Errors::Count(); ++i) {
+  StatementErrors(head, [&](std::int32_t i, std::int32_t) {
     Errors::Culprit* c = Errors::BlameAt(i);
-    if (c->about != Errors::About::Call) continue;
+    if (c->about != Errors::About::Call) return false;
     CallForm(name, arg, sym == Tok::comma, c->form);
-    return;
-  }
+    return true;
+  });
 }
 
 // What a name of kind k is, when it is assigned to and no variable.
@@ -72,7 +82,6 @@ std::string_view TargetWord(std::int32_t k) {
 // Assign = Design ":=" Expr .
 void Assign() {
   const Scanner::Token head = Scanner::ahead;
-  const std::int32_t mark = Errors::Count();
   TypeHandle d;
   std::int32_t k;
   Value x;
@@ -87,8 +96,8 @@ void Assign() {
   bool equal = sym == Tok::eql;
   // An unknown name that stands alone as a statement: a procedure called
   // without arguments (WriteLn).
-  if (k == -1 && !selector && statementEnd.Has(sym)) Called(head, mark);
-  const std::int32_t before = Errors::Count();
+  if (k == -1 && !selector && statementEnd.Has(sym)) Called(head);
+  const std::int32_t before = equal ? Errors::Count() : 0;
   Take(Tok::becomes, Piece::Becomes);
   if (equal && Errors::Count() > before) {
     Errors::Culprit* c = Errors::BlameAt(before);
@@ -110,13 +119,15 @@ void Assign() {
       Assign(name, c->name);
       Assign(TargetWord(k), c->word);
       // An error the translation raised at the name is about the same mistake.
-      for (std::int32_t i = mark; i + 1 < Errors::Count(); ++i)
-        if (Errors::Where(i).pos == head.pos) Errors::BlameAt(i)->repeat = true;
+      StatementErrors(head, [&](std::int32_t i, std::int32_t pos) {
+        if (pos == head.pos && i + 1 < Errors::Count()) Errors::BlameAt(i)->repeat = true;
+        return false;
+      });
     }
   }
   if (int e = tr->Assignment(name, selector, k, d, s, v)) SemError(e);
   if (int e = tr->Store(x, d, s, v)) SemError(e);
-  if (call) CallStatement(name, open, mark);
+  if (call) CallStatement(name, head, open);
 }
 
 // IfStat = "IF" Expr "THEN" StatSeq { "ELSIF" Expr "THEN" StatSeq } [ "ELSE" StatSeq ] "END" .

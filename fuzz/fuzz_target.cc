@@ -1,10 +1,11 @@
 // Fuzz target: one whole compilation per input, by tolvar or, built with
 // FUZZ_BRENIC, by brenic, or built with FUZZ_WHOLE, by tolvar-cc's
-// translation of the whole language.
+// translation of the whole language and the messages it makes of the errors.
 #include "fuzz/harness.h"
 #ifdef FUZZ_BRENIC
 #include "modgen/modgen.h"
 #else
+#include "cc/cc.h"
 #include "frontend/actions.h"
 #include "qbe/qbe.h"
 #endif
@@ -17,6 +18,7 @@ const Driver::Program compiler{false, Modgen::Init, Modgen::Parse};
 void ParseWhole() {
   Parser::SourceText noText;
   Qbe::ParseWhole("fuzz.mod", noText);
+  (void)Cc::Diagnose();
 }
 const Driver::Program compiler{true, Qbe::Init, ParseWhole};
 #else

@@ -4,8 +4,8 @@
 # root) with /proc hidden so that they are named at once. After each run
 # each output is the previous or the complete new one; no new file is left,
 # except after SIGKILL the hidden files the README names, which the next run
-# removes once they are a minute old. Prints a table of the figures. Slow
-# (some minutes); not part of ctest.
+# removes once they are a minute old. Prints a table of the figures. With
+# the default 20 runs per row it takes about a minute; ctest runs 2 per row.
 #
 #   signal_table.sh TOLVAR BRENIC [RUNS]     RUNS per signal, compiler and mode (20)
 set -euo pipefail
@@ -20,7 +20,9 @@ work_folder
 failures=0
 
 modes=(anonymous)
-if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+if grep -aq -e __asan_init -e __ubsan_handle -- "$tolvar"; then
+  echo "note: a sanitizer build reads /proc at its start and end: new files named at once are left out"
+elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
   modes+=(named)
 else
   echo "note: new files named at once need root and unshare: that mode is left out"

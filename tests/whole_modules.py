@@ -30,7 +30,7 @@ elements), BOOLEAN constant expressions (gm2
 crashes on CONST B = K < K2), field names that read as real numbers (gm2
 reads r.E50 as one), a string shorter than its array by more than one
 character (gm2 writes one 0C after it, the kit fills the array with 0C),
-a + before an element of REAL (gm2 crashes on (+a[1]) / x),
+a + before an array element or a field (gm2 crashes on (+a[1]) + x),
 indexes of CHAR or enumeration index types (the kit takes whole numbers
 only, gm2 values of the index type), and AND or OR whose operands must not
 both be evaluated (the kit evaluates both).
@@ -845,7 +845,7 @@ class WholeGen(rm.Gen):
         for s in rm.all_stats(self.p.body):
             if s.kind == 'for' and s.step in self.steps and r.random() < 0.5:
                 s.steptext = self.steps[s.step]
-        # gm2 12 crashes on (+a[i]) / x with a REAL element: no + before one
+        # gm2 12 crashes on (+a[i]) + x and (+a[i]) / x: no + before an element
         for e in rm.all_exprs(self.p.body):
             if e.kind == 'pos' and e.kids[0].kind == 'des':
                 e.become(e.kids[0])

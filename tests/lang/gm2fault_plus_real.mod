@@ -1,5 +1,5 @@
 (* expect: status 1 *)
-(* gm2: no, gm2 12 crashes (internal compiler error: illegal symbol) on (+a[1]) / x with a REAL element *)
+(* gm2: no, gm2 12 crashes (internal compiler error: illegal symbol) on a sign before an array element in parentheses, (+a[1]) / x, also (+a[1]) + x with INTEGER *)
 MODULE Gm2faultPlusReal;
 (* A sign before an element of an array of REAL. *)
 VAR a: ARRAY [0..2] OF REAL; x, y: REAL; ExitCode: INTEGER;

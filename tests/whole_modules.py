@@ -846,8 +846,12 @@ class WholeGen(rm.Gen):
             if s.kind == 'for' and s.step in self.steps and r.random() < 0.5:
                 s.steptext = self.steps[s.step]
         # gm2 12 crashes on (+a[i]) + x and (+a[i]) / x: no + before an element
-        for e in rm.all_exprs(self.p.body):
-            if e.kind == 'pos' and e.kids[0].kind == 'des':
+        # (a sign before a sign before an element: until none is left)
+        signed = True
+        while signed:
+            signed = [e for e in rm.all_exprs(self.p.body)
+                      if e.kind == 'pos' and e.kids[0].kind == 'des']
+            for e in signed:
                 e.become(e.kids[0])
         self.p.fin = self.p.fin[:-1] + fin + self.p.fin[-1:]
 

@@ -486,7 +486,7 @@ void Take(File f, const char* end) {
 void ErrorLine(std::string_view name, std::string_view reason) {
   char line[1024];
   std::size_t n = 0;
-  for (std::string_view piece : {name, std::string_view(": "), reason})
+  for (std::string_view piece : {name, name.empty() ? std::string_view() : std::string_view(": "), reason})
     for (char c : piece)
       if (n < sizeof line - 1) line[n++] = c;
   line[n++] = '\n';

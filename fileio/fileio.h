@@ -145,9 +145,9 @@ void WriteExecutionTime(File f);
 std::int32_t ORDL(std::int32_t x);
 std::int32_t INTL(std::int32_t x);
 std::int32_t INT(std::int32_t x);
-/// Writes "name: reason" as one line to standard error, after everything
-/// written to standard output so far: the one way the kit's messages reach
-/// standard error. Allocates nothing (it reports refused memory too); a text
+/// Writes "name: reason" (an empty name: the reason alone) as one line to
+/// standard error, after everything written to standard output so far: the
+/// one way the kit's messages reach standard error. Allocates nothing (it reports refused memory too); a text
 /// too long for a line of 1024 bytes is cut.
 void ErrorLine(std::string_view name, std::string_view reason);
 /// Makes room for one more element behind the n held in the array a of cap

@@ -292,22 +292,24 @@ constexpr unsigned AclGroupObj = 0x04;
 // file with an ACL are the ACL's mask, which may give more than its owning
 // group has: where the ACL cannot be copied, the group bits are the owning
 // group's own permissions within that mask.
-void KeepPermissions(const char* name, mode_t mode, int fd) {
+// False (errno the reason) when the permission bits could not be set: the
+// new file would give more than the old one.
+bool KeepPermissions(const char* name, mode_t mode, int fd) {
   mode &= 0777;
   ssize_t n = lgetxattr(name, AclAttribute, nullptr, 0);
   std::vector<unsigned char> acl(n > 0 ? static_cast<std::size_t>(n) : 0);
   if (n > 0) n = lgetxattr(name, AclAttribute, acl.data(), acl.size());
-  if (n <= 4) {
-    (void)fchmod(fd, mode);
-    return;
-  }
+  if (n <= 4) return fchmod(fd, mode) == 0;
   mode_t group = (mode >> 3) & 7;
   for (std::size_t i = 4; i + 8 <= static_cast<std::size_t>(n); i += 8) {
     unsigned tag = acl[i] | acl[i + 1] << 8, perm = acl[i + 2] | acl[i + 3] << 8;
     if (tag == AclGroupObj) group &= perm;
   }
-  (void)fchmod(fd, (mode & ~070) | group << 3);
+  if (fchmod(fd, (mode & ~070) | group << 3) != 0) return false;
+  // An ACL the new file's file system refuses leaves the bits just set, which
+  // give no more than the old file's owner, owning group and others had.
   (void)fsetxattr(fd, AclAttribute, acl.data(), static_cast<std::size_t>(n), 0);
+  return true;
 }
 
 // A new file under a random name beside name, in temp, made exclusively.
@@ -326,13 +328,6 @@ void RemoveNamed(std::uint32_t slot) {
   named[slot] = nullptr;
 }
 
-void Say(std::string_view name, std::string_view text) {
-  std::string line;
-  line.append(name).append(": ").append(text).append("\n");
-  std::fflush(stdout);  // what the run said before comes first
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  ++failures;
-}
 
 }  // namespace
 
@@ -350,7 +345,9 @@ void detail::ResetReplacements() {
     sigemptyset(&act.sa_mask);
     for (int other : EndingSignals) sigaddset(&act.sa_mask, other);
     act.sa_flags = SA_SIGINFO;
-    sigaction(sig, &act, nullptr);
+    // A handler refused (for a valid signal, never) leaves the signal's
+    // default: the run it ends leaves what a SIGKILL leaves.
+    (void)sigaction(sig, &act, nullptr);
   }
 }
 
@@ -403,7 +400,13 @@ Refused Open(File& f, std::string_view fileName) {
       // The new file takes the permissions of the file it replaces only
       // where that file is the caller's own; otherwise it has those of any
       // new file.
-      if (exists && S_ISREG(old.st_mode) && old.st_uid == geteuid()) KeepPermissions(path, old.st_mode, fd);
+      if (exists && S_ISREG(old.st_mode) && old.st_uid == geteuid() && !KeepPermissions(path, old.st_mode, fd)) {
+        int e = errno;
+        close(fd);
+        RemoveNamed(slot);
+        errno = e;
+        return Refused::Error;
+      }
     }
     s = fdopen(fd, "wb");
     if (s == nullptr) {
@@ -428,11 +431,10 @@ void OpenReplacement(File& f, std::string_view fileName) { Open(f, fileName); }
 void OpenOutput(File& f, std::string_view fileName) {
   switch (Open(f, fileName)) {
     case Refused::No: break;
-    case Refused::Source: Say(CutAtNul(fileName), NotTheSource); break;
+    case Refused::Source: ReportFailure(CutAtNul(fileName), NotTheSource); break;
     case Refused::Slots:
       // One line, as every failure: the library's own text for full slots.
-      std::fflush(stdout);
-      std::fputs("Too many files\n", stderr);
+      ErrorLine({}, "Too many files");
       ++failures;
       break;
     case Refused::Error:
@@ -447,7 +449,10 @@ void MakeExecutable(File f) {
   if (!Valid(f) || !f->replacing || f->through || fstat(fileno(f->channel), &st) != 0) return;
   mode_t mask = umask(0);
   umask(mask);
-  (void)fchmod(fileno(f->channel), (st.st_mode | (((st.st_mode & 0444) >> 2) & ~mask)) & 07777);
+  // A program that cannot be made executable is not put in place: Close
+  // reports it.
+  if (fchmod(fileno(f->channel), (st.st_mode | (((st.st_mode & 0444) >> 2) & ~mask)) & 07777) != 0 && f->error == 0)
+    f->error = errno;
 }
 
 bool detail::FinishReplacement(FileRec& r, bool written) {
@@ -485,7 +490,7 @@ bool detail::FinishReplacement(FileRec& r, bool written) {
   RemoveNamed(slot);
   if (e != 0) text = std::strerror(e);
   if (text.empty()) return true;
-  Say(r.name, text);
+  ReportFailure(r.name, text);
   return false;
 }
 
@@ -529,8 +534,11 @@ unsigned Failures() { return failures; }
 
 int Failure(File f) { return Valid(f) ? f->error : 0; }
 
-void ReportFailure(std::string_view name, int error) { Say(name, std::strerror(error)); }
+void ReportFailure(std::string_view name, int error) { ReportFailure(name, std::strerror(error)); }
 
-void ReportFailure(std::string_view name, std::string_view text) { Say(name, text); }
+void ReportFailure(std::string_view name, std::string_view text) {
+  ErrorLine(name, text);
+  ++failures;
+}
 
 }  // namespace FileIO

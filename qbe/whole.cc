@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,7 +114,10 @@ struct Element {
   bool range = false;
 };
 
-std::unordered_map<std::uint32_t, Info> notes;
+// The notes by temporary number: an index into noteStore, -1 for none. The
+// store never moves a note, so a note read stays where it is.
+std::vector<std::int32_t> noteAt;
+std::deque<Info> noteStore;
 std::vector<std::string> strings;               // the characters between the quotes
 std::vector<std::vector<Element>> literals;     // the elements of each set literal
 std::vector<std::vector<Element>> openLiterals;  // literals being read, innermost last
@@ -139,13 +143,20 @@ bool TempNumber(const Operand& x, std::uint32_t& n) {
 const Info* NoteOf(const Operand& x) {
   std::uint32_t n;
   if (!TempNumber(x, n)) return nullptr;
-  auto it = notes.find(n);
-  return it == notes.end() ? nullptr : &it->second;
+  if (n >= noteAt.size() || noteAt[n] < 0) return nullptr;
+  return &noteStore[static_cast<std::size_t>(noteAt[n])];
 }
 
 void SetNote(const Operand& x, const Info& i) {
   std::uint32_t n;
-  if (TempNumber(x, n)) notes[n] = i;
+  if (!TempNumber(x, n)) return;
+  if (n >= noteAt.size()) noteAt.resize(std::max<std::size_t>(n + 1, 2 * noteAt.size()), -1);
+  if (noteAt[n] >= 0) {
+    noteStore[static_cast<std::size_t>(noteAt[n])] = i;
+    return;
+  }
+  noteAt[n] = static_cast<std::int32_t>(noteStore.size());
+  noteStore.push_back(i);
 }
 
 bool ConstOf(const Operand& x, Const& c) {
@@ -495,7 +506,8 @@ class Whole final : public Scalar::Translate {
   void OpenModule(std::string_view name) override {
     consts.clear();
     withs.clear();
-    notes.clear();
+    noteAt.clear();
+    noteStore.clear();
     strings.clear();
     literals.clear();
     openLiterals.clear();
@@ -846,7 +858,7 @@ class Whole final : public Scalar::Translate {
   int Assignment(std::string_view name, bool selector, std::int32_t kind, TypeHandle d, TypeHandle s,
                  const Operand& v) override {
     if (kind == SymTab::ImportSym || selector || kind != SymTab::VarSym || (d != -1 && !IsScalar(d))) return 0;
-    WarnRange(d, v, Quote(name));
+    WarnRange(d, v, [name] { return Quote(name); });
     return Translate::Assignment(name, selector, kind, d, s, v);
   }
   int Store(const Operand& x, TypeHandle d, TypeHandle s, const Operand& v) override {
@@ -861,7 +873,7 @@ class Whole final : public Scalar::Translate {
         Writer::ConvIR(val, c);
         val = c;
       }
-      WarnRange(d, v, what);
+      WarnRange(d, v, [&what] { return what; });
       Writer::Raw(StoreOp(m) + " " + Op(val) + ", " + Op(x));
       return 0;
     }
@@ -1024,12 +1036,13 @@ class Whole final : public Scalar::Translate {
   }
 
   // A constant v stored into a subrange type d: a warning when it lies outside.
-  static void WarnRange(TypeHandle d, const Operand& v, const std::string& what) {
+  template <typename What>
+  static void WarnRange(TypeHandle d, const Operand& v, What what) {
     Const c;
     std::int64_t lo, hi;
     if (SymTab::FormOf(SymTab::Resolved(d)) != SymTab::SubrangeForm || !ConstOf(v, c) || c.real || !Range(d, lo, hi))
       return;
-    if (c.i < lo || c.i > hi) Warn("constant " + Num(c.i) + " outside " + Num(lo) + ".." + Num(hi) + " of " + what);
+    if (c.i < lo || c.i > hi) Warn("constant " + Num(c.i) + " outside " + Num(lo) + ".." + Num(hi) + " of " + what());
   }
 
   int StoreString(const Operand& x, TypeHandle d, const std::string& text, const std::string& what) {

@@ -1112,6 +1112,53 @@ class Whole final : public Scalar::Translate {
     }
     return 0;
   }
+  // x := e IN the literal's elements, by comparisons.
+  static void InLiteral(const Operand& e, const std::vector<Element>& elems, Operand& x) {
+    Operand acc;
+    Scalar::Zero(acc);
+    for (const Element& el : elems) {
+      Operand c;
+      if (el.range) {
+        Operand a, b;
+        Def(a, 'w', "csgew " + Op(e) + ", " + Op(el.lo));
+        Def(b, 'w', "cslew " + Op(e) + ", " + Op(el.hi));
+        Def(c, 'w', "and " + Op(a) + ", " + Op(b));
+      } else {
+        Def(c, 'w', "ceqw " + Op(e) + ", " + Op(el.lo));
+      }
+      Operand r;
+      Def(r, 'w', "or " + Op(acc) + ", " + Op(c));
+      acc = r;
+    }
+    x = acc;
+  }
+  // acc := acc AND (every element of a is in b), two literals.
+  static void Within(const std::vector<Element>& a, const std::vector<Element>& b, const Operand& acc) {
+    for (const Element& el : a) {
+      Operand in;
+      if (!el.range) {
+        InLiteral(el.lo, b, in);
+        Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(in));
+        continue;
+      }
+      // Every k of lo..hi, when lo <= hi.
+      Operand k, cond, head, end, more;
+      Writer::NewTemp(k);
+      Label(head);
+      Label(end);
+      Writer::Raw(Op(k) + " =w copy " + Op(el.lo));
+      Def(cond, 'w', "cslew " + Op(k) + ", " + Op(el.hi));
+      Writer::Jnz(cond, head, end);
+      Writer::EmitLabel(head);
+      InLiteral(k, b, in);
+      Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(in));
+      Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
+      Def(more, 'w', "cslew " + Op(k) + ", " + Op(el.hi));
+      Writer::Jnz(more, head, end);
+      Writer::EmitLabel(end);
+    }
+  }
+
   // r := the bit of element e in the set at addr (base range lo..hi); 0 when
   // e lies outside, without a look at the set.
   static void Bit(const std::string& addr, std::int64_t lo, std::int64_t hi, const Operand& e, Operand& r) {
@@ -1226,23 +1273,7 @@ class Whole final : public Scalar::Translate {
     Operand e = Use(x);
     const Info* s = NoteOf(y);
     if (s != nullptr && s->kind == Kind::Set) {
-      Operand acc;
-      Scalar::Zero(acc);
-      for (const Element& el : literals[s->index]) {
-        Operand c;
-        if (el.range) {
-          Operand a, b;
-          Def(a, 'w', "csgew " + Op(e) + ", " + Op(el.lo));
-          Def(b, 'w', "cslew " + Op(e) + ", " + Op(el.hi));
-          Def(c, 'w', "and " + Op(a) + ", " + Op(b));
-        } else {
-          Def(c, 'w', "ceqw " + Op(e) + ", " + Op(el.lo));
-        }
-        Operand r;
-        Def(r, 'w', "or " + Op(acc) + ", " + Op(c));
-        acc = r;
-      }
-      x = acc;
+      InLiteral(e, literals[s->index], x);
       return 0;
     }
     std::int64_t lo, hi;
@@ -1281,11 +1312,16 @@ class Whole final : public Scalar::Translate {
     Operand r;
     if (a->kind == Kind::Set && b->kind == Kind::Set) {
       std::vector<std::int64_t> u, v;
-      if (!LiteralValues(literals[a->index], u) || !LiteralValues(literals[b->index], v)) {
-        Zero(x);
-        return Refuse(Err::notTranslated, "a comparison of two set literals whose elements are not constants");
+      if (LiteralValues(literals[a->index], u) && LiteralValues(literals[b->index], v)) {
+        Scalar::Digit((u == v) == equal ? '1' : '0', x);
+        return 0;
       }
-      Scalar::Digit((u == v) == equal ? '1' : '0', x);
+      // Each within the other, element by element.
+      Writer::NewTemp(r);
+      Writer::Raw(Op(r) + " =w copy 1");
+      Within(literals[a->index], literals[b->index], r);
+      Within(literals[b->index], literals[a->index], r);
+      Answer(equal, r, x);
       return 0;
     }
     TypeHandle layoutType = a->kind == Kind::Addr ? left : right;

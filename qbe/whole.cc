@@ -39,6 +39,7 @@ using SymTab::TypeHandle;
 constexpr std::int64_t MaxSetElements = 65536;
 constexpr std::int64_t MaxObject = 0x7fffffff;  // bytes of one type
 constexpr std::int64_t CopyLoopFrom = 256;      // bytes from which a copy is a loop
+constexpr std::size_t MaxPairs = 4096;          // element pairs of two set literals compared
 
 std::string sourceName;
 std::vector<Note> details, warnings;
@@ -1056,12 +1057,42 @@ class Whole final : public Scalar::Translate {
     if (static_cast<std::int64_t>(text.size()) > n)
       return Refuse(Err::stringTooLong, "'" + text + "' has " + Num(static_cast<std::int64_t>(text.size())) +
                                             " characters, " + what + " holds " + Num(n));
-    std::string padded = text;
-    padded.resize(static_cast<std::size_t>(n), '\0');
-    std::string name = "$__tolvar_d" + std::to_string(nData++);
-    Writer::DataAfter("data " + name + " = { " + Bytes(padded) + " }");
-    Copy(Op(x), name, n);
+    auto len = static_cast<std::int64_t>(text.size());
+    if (len > 0) Copy(Op(x), TextData(text), len);
+    ZeroFill(Op(x), len, n - len);
     return 0;
+  }
+  // n bytes from offset from of the object at dst := 0.
+  static void ZeroFill(const std::string& dst, std::int64_t from, std::int64_t n) {
+    if (n <= 0) return;
+    Operand start;
+    Def(start, 'l', "add " + dst + ", " + Num(from));
+    std::int64_t words = n / 8;
+    if (words > 8) {
+      Operand k, head, end, p, more;
+      Writer::NewTemp(k);
+      Label(head);
+      Label(end);
+      Writer::Raw(Op(k) + " =l copy 0");
+      Writer::EmitLabel(head);
+      Def(p, 'l', "add " + Op(start) + ", " + Op(k));
+      Writer::Raw("storel 0, " + Op(p));
+      Writer::Raw(Op(k) + " =l add " + Op(k) + ", 8");
+      Def(more, 'w', "csltl " + Op(k) + ", " + Num(words * 8));
+      Writer::Jnz(more, head, end);
+      Writer::EmitLabel(end);
+    } else {
+      for (std::int64_t w = 0; w < words; ++w) {
+        Operand p;
+        Def(p, 'l', "add " + Op(start) + ", " + Num(8 * w));
+        Writer::Raw("storel 0, " + Op(p));
+      }
+    }
+    for (std::int64_t i = words * 8; i < n; ++i) {
+      Operand p;
+      Def(p, 'l', "add " + Op(start) + ", " + Num(i));
+      Writer::Raw("storeb 0, " + Op(p));
+    }
   }
 
   // The set at dst (base range lo..hi) := the literal's elements.
@@ -1070,7 +1101,18 @@ class Whole final : public Scalar::Translate {
     std::int64_t n = Elements(lo, hi), words = (n + 31) / 32;
     std::vector<std::uint32_t> bits(static_cast<std::size_t>(words), 0);
     std::string bounds = Num(lo) + ".." + Num(hi);
-    auto set = [&](std::int64_t e) { bits[static_cast<std::size_t>((e - lo) / 32)] |= 1u << ((e - lo) % 32); };
+    // The bits of from..to (inside lo..hi), a word at a time where whole words are covered.
+    auto setRange = [&](std::int64_t from, std::int64_t to) {
+      for (std::int64_t b = from - lo; b <= to - lo;) {
+        if (b % 32 == 0 && b + 31 <= to - lo) {
+          bits[static_cast<std::size_t>(b / 32)] = ~0u;
+          b += 32;
+        } else {
+          bits[static_cast<std::size_t>(b / 32)] |= 1u << (b % 32);
+          ++b;
+        }
+      }
+    };
     for (const Element& e : elems) {
       Const a, b;
       if (!ConstOf(e.lo, a) || (e.range && !ConstOf(e.hi, b))) continue;
@@ -1079,7 +1121,7 @@ class Whole final : public Scalar::Translate {
       for (std::int64_t v : {from, to})
         if (v < lo || v > hi)
           return Refuse(Err::elementOutOfRange, "element " + Num(v) + " outside " + bounds + " of " + what);
-      for (std::int64_t v = from; v <= to; ++v) set(v);
+      setRange(from, to);
     }
     for (std::int64_t w = 0; w < words; ++w) {
       Operand p;
@@ -1292,7 +1334,7 @@ class Whole final : public Scalar::Translate {
       Const a, b;
       if (!ConstOf(e.lo, a) || (e.range && !ConstOf(e.hi, b))) return false;
       std::int64_t from = a.i, to = e.range ? b.i : a.i;
-      if (Elements(from, to) > MaxSetElements) return false;
+      if (Elements(from, to) > MaxSetElements - static_cast<std::int64_t>(values.size())) return false;
       for (std::int64_t v = from; v <= to; ++v) values.push_back(v);
     }
     std::sort(values.begin(), values.end());
@@ -1316,7 +1358,12 @@ class Whole final : public Scalar::Translate {
         Scalar::Digit((u == v) == equal ? '1' : '0', x);
         return 0;
       }
-      // Each within the other, element by element.
+      // Each within the other, element by element: a comparison per pair.
+      if (literals[a->index].size() * literals[b->index].size() > MaxPairs) {
+        Zero(x);
+        return Refuse(Err::notTranslated, "two set literals of more than " + Num(MaxPairs) +
+                                              " pairs of elements compared");
+      }
       Writer::NewTemp(r);
       Writer::Raw(Op(r) + " =w copy 1");
       Within(literals[a->index], literals[b->index], r);

@@ -1137,20 +1137,8 @@ class Whole final : public Scalar::Translate {
         SetBit(dst, e.lo, lo, hi, check);
         continue;
       }
-      // lo..hi with a bound that is not constant: every element from lo to hi, when lo <= hi.
-      Operand k, cond, head, end, more;
-      Writer::NewTemp(k);
-      Label(head);
-      Label(end);
-      Writer::Raw(Op(k) + " =w copy " + Op(e.lo));
-      Def(cond, 'w', "cslew " + Op(k) + ", " + Op(e.hi));
-      Writer::Jnz(cond, head, end);
-      Writer::EmitLabel(head);
-      SetBit(dst, k, lo, hi, check);
-      Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
-      Def(more, 'w', "cslew " + Op(k) + ", " + Op(e.hi));
-      Writer::Jnz(more, head, end);
-      Writer::EmitLabel(end);
+      // lo..hi with a bound that is not constant: every element from lo to hi.
+      ForRange(e.lo, e.hi, [&](const Operand& k) { SetBit(dst, k, lo, hi, check); });
     }
     return 0;
   }
@@ -1183,21 +1171,10 @@ class Whole final : public Scalar::Translate {
         Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(in));
         continue;
       }
-      // Every k of lo..hi, when lo <= hi.
-      Operand k, cond, head, end, more;
-      Writer::NewTemp(k);
-      Label(head);
-      Label(end);
-      Writer::Raw(Op(k) + " =w copy " + Op(el.lo));
-      Def(cond, 'w', "cslew " + Op(k) + ", " + Op(el.hi));
-      Writer::Jnz(cond, head, end);
-      Writer::EmitLabel(head);
-      InLiteral(k, b, in);
-      Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(in));
-      Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
-      Def(more, 'w', "cslew " + Op(k) + ", " + Op(el.hi));
-      Writer::Jnz(more, head, end);
-      Writer::EmitLabel(end);
+      ForRange(el.lo, el.hi, [&](const Operand& k) {
+        InLiteral(k, b, in);
+        Writer::Raw(Op(acc) + " =w and " + Op(acc) + ", " + Op(in));
+      });
     }
   }
 
@@ -1222,21 +1199,31 @@ class Whole final : public Scalar::Translate {
     Writer::Raw(Op(r) + " =w and " + Op(sh) + ", 1");
     Writer::EmitLabel(no);
   }
-  // body(k) for every element k from lo to hi, in a loop of the program.
+  // body(k) for every element k from lo to hi (none when lo > hi), in a
+  // loop of the program.
   template <typename Body>
-  static void ForEach(std::int64_t lo, std::int64_t hi, Body body) {
-    if (hi < lo) return;
-    Operand k, head, end, more;
+  static void ForRange(const Operand& lo, const Operand& hi, Body body) {
+    Operand k, cond, head, end, more;
     Writer::NewTemp(k);
     Label(head);
     Label(end);
-    Writer::Raw(Op(k) + " =w copy " + Num(lo));
+    Writer::Raw(Op(k) + " =w copy " + Op(lo));
+    Def(cond, 'w', "cslew " + Op(k) + ", " + Op(hi));
+    Writer::Jnz(cond, head, end);
     Writer::EmitLabel(head);
     body(k);
     Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
-    Def(more, 'w', "cslew " + Op(k) + ", " + Num(hi));
+    Def(more, 'w', "cslew " + Op(k) + ", " + Op(hi));
     Writer::Jnz(more, head, end);
     Writer::EmitLabel(end);
+  }
+  template <typename Body>
+  static void ForEach(std::int64_t lo, std::int64_t hi, Body body) {
+    if (hi < lo) return;
+    Operand a, b;
+    Assign(Num(lo), a);
+    Assign(Num(hi), b);
+    ForRange(a, b, body);
   }
   // The set at dst (base range lo..hi) := the set at src (base range l2..h2),
   // element by element, each checked against lo..hi.

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fileio/fileio.h"
+#include "fileio/replace.h"
 #include "frontend/scanner.h"
 
 namespace Fuzz {
@@ -109,7 +111,14 @@ void Run(const Driver::Program& p, const std::uint8_t* data, std::size_t size) {
   std::FILE* f = std::fopen(SourceName, "wb");
   if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
     Fail(SourceName);
+  // The start-up takes the ending signals, to remove unfinished outputs; the
+  // process is libFuzzer's, whose handlers get them back (its -timeout runs
+  // on SIGALRM, which would otherwise end the run as a crash).
+  constexpr std::size_t n = sizeof FileIO::EndingSignals / sizeof FileIO::EndingSignals[0];
+  struct sigaction fuzzer[n];
+  for (std::size_t i = 0; i < n; ++i) sigaction(FileIO::EndingSignals[i], nullptr, &fuzzer[i]);
   Driver::InitModules(p);
+  for (std::size_t i = 0; i < n; ++i) sigaction(FileIO::EndingSignals[i], &fuzzer[i], nullptr);
   Driver::Compile(p, SourceName, sizeof SourceName - 1);
   // What the end of the process would release.
   FileIO::CloseAll();

@@ -159,6 +159,10 @@ void SetCalendar(DateSource source);
 /// FALSE: new files of replacements are made under a random name at once,
 /// as where the file system cannot make them without a name (TRUE at start).
 void UseAnonymousFiles(bool use);
+/// FALSE: the random names of new files come from the fallback of the clock,
+/// the process and a counter, as where the kernel's generator refuses (TRUE
+/// at start).
+void UseKernelRandom(bool use);
 /// The device that Init opens as the console (nullptr: the terminal).
 void SetConsoleDevice(const char* path);
 

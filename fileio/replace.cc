@@ -60,6 +60,7 @@ char temps[MaxFiles][TempSize];
 bool anonymous[MaxFiles];
 const char* volatile named[MaxFiles];
 bool tryAnonymous = true;
+bool kernelRandom = true;  // FALSE: the kernel's generator is passed over, as where it refuses
 
 constexpr std::string_view NotTheSource = "not written: it is the source file";
 
@@ -96,7 +97,7 @@ class SignalsHeld {
 // it refuses, from the clock, the process and a counter.
 std::uint64_t RandomBits() {
   std::uint64_t bits;
-  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == sizeof bits) return bits;
+  if (kernelRandom && getrandom(&bits, sizeof bits, GRND_NONBLOCK) == sizeof bits) return bits;
   static std::uint64_t counter = 0;
   auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   bits = (ticks << 20) ^ (ticks >> 44) ^ (static_cast<std::uint64_t>(getpid()) << 40) ^
@@ -332,6 +333,8 @@ void RemoveNamed(std::uint32_t slot) {
 }  // namespace
 
 void detail::UseAnonymousFiles(bool use) { tryAnonymous = use; }
+
+void detail::UseKernelRandom(bool use) { kernelRandom = use; }
 
 void detail::ResetReplacements() {
   guarded = false;

@@ -75,6 +75,29 @@ TEST_P(ReplaceTest, WritesBesideAndRenamesOverALinkWithoutTouchingItsTarget) {
   EXPECT_EQ(FileIO::Failures(), 0u);
 }
 
+// Without the kernel's random bits, the names drawn for new files still
+// differ: replacements of one name open at once each get their own new file,
+// and the one closed last is in place.
+TEST_P(ReplaceTest, NamesWithoutTheKernelsRandomBitsStillDiffer) {
+  FileIO::detail::UseKernelRandom(false);
+  MakeFile(Path("out"), "old");
+  File f[4];
+  for (File& h : f) {
+    FileIO::OpenReplacement(h, Path("out"));
+    ASSERT_TRUE(FileIO::Okay);
+  }
+  EXPECT_EQ(Entries().size(), anonymous ? 1u : 5u);
+  for (int i = 0; i < 4; ++i) {
+    FileIO::WriteString(f[i], "new " + std::to_string(i));
+    FileIO::Close(f[i]);
+    EXPECT_TRUE(FileIO::Okay);
+  }
+  FileIO::detail::UseKernelRandom(true);
+  EXPECT_EQ(Slurp(Path("out")), "new 3");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"out"}));
+  EXPECT_EQ(FileIO::Failures(), 0u);
+}
+
 TEST_P(ReplaceTest, DiscardAndAProtectedFileLeaveTheOldContents) {
   MakeFile(Path("old"), "previous");
   File f = nullptr;

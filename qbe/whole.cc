@@ -778,7 +778,10 @@ class Whole final : public Scalar::Translate {
   int IndexSelect(TypeHandle a, int k, TypeHandle, const Operand& index, Operand& x) override {
     const Info* at = AddrOf(x);
     Layout* l = LayoutOf(a);
-    if (at == nullptr || l == nullptr) return 0;
+    std::int64_t size, align;
+    std::string why;
+    // An array without a layout has had its error where it was declared.
+    if (at == nullptr || l == nullptr || !SizeOf(a, size, align, why)) return 0;
     Info info = *at;
     std::string what = Written(info);
     auto n = static_cast<int>(l->indexes.size());

@@ -112,7 +112,7 @@ bool FinishReplacement(FileRec& r, bool written);
 /// record left open by an earlier run, a discarded replacement).
 void DropReplacement(FileRec& r);
 /// replace.cc: forgets the protected source and the failures (Init), and
-/// makes each of EndingSignals that the run was not started to ignore remove
+/// makes each of EndingSignals still at its default action remove
 /// the new files still open before it ends the process.
 void ResetReplacements();
 

@@ -59,7 +59,8 @@ void ReportFailure(std::string_view name, int error);
 void ReportFailure(std::string_view name, std::string_view text);
 
 /// The signals whose default action ends the process. Init makes each one
-/// that the run was not started to ignore remove the new files of the
+/// still at its default action (not ignored from the start, nor caught by a
+/// handler of the program's own) remove the new files of the
 /// replacements still open and then end the process by that signal (the
 /// kernel's own SIGXFSZ for a write past the limit on the file size only
 /// makes that write fail). SIGPIPE is not among them: Init ignores it, so

@@ -201,6 +201,20 @@ TEST_P(ReplaceTest, ASignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
+// A handler of the program's own (as a fuzzer's for SIGALRM) is kept.
+TEST_P(ReplaceTest, AHandlerOfTheProgramsOwnIsKept) {
+  EXPECT_EXIT(
+      {
+        struct sigaction own {};
+        own.sa_handler = [](int) { _exit(7); };
+        sigaction(SIGALRM, &own, nullptr);
+        FileIO::Init();
+        raise(SIGALRM);
+        std::exit(8);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 // Rewrite empties the replacement's own new file, and the old file stays
 // until Close. A failure to empty it is reported at Close.
 TEST_P(ReplaceTest, RewriteEmptiesTheNewFileInPlace) {

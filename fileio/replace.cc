@@ -341,8 +341,11 @@ void detail::ResetReplacements() {
   failures = 0;
   for (int sig : EndingSignals) {
     struct sigaction old {};
-    // A signal the run was started to ignore stays ignored.
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // A signal the run was started to ignore stays ignored, and one that the
+    // program has a handler of its own for (a fuzzer's SIGALRM) keeps it.
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    bool ours = (old.sa_flags & SA_SIGINFO) != 0 && old.sa_sigaction == RemoveAndEnd;
+    if (!ours && old.sa_handler != SIG_DFL) continue;
     struct sigaction act {};
     act.sa_sigaction = RemoveAndEnd;
     sigemptyset(&act.sa_mask);

@@ -6,7 +6,7 @@ constant expressions) against GNU Modula-2.
                                        "(* exit: N *)" comment, or begins with
                                        "(* expect: status N *)", with gm2 and
                                        compares its program's status with N
-  whole_check.py random TOLVAR_CC FIRST LAST [-j N] [--keep DIR]
+  whole_check.py random TOLVAR_CC FIRST LAST [-j N] [--keep DIR] [--kit]
                                        the random modules of whole_modules.py
                                        from seeds FIRST to LAST, each built
                                        by tolvar-cc and by gm2: both programs
@@ -15,7 +15,10 @@ constant expressions) against GNU Modula-2.
                                        with gm2 alone. --keep writes the
                                        modules that disagree into DIR. QBE as
                                        il_check.py finds it; without one the
-                                       command is skipped (status 77)
+                                       command is skipped (status 77). --kit:
+                                       the modules of whole_modules.KitGen,
+                                       which gm2 does not build alike, by
+                                       tolvar-cc alone
   whole_check.py reduce TOLVAR_CC SEED  the module of SEED cut down, statement
                                        by statement, to one where a builder
                                        still disagrees with the model: it is
@@ -127,14 +130,15 @@ def tolvar_cc_status(tolvar_cc, name, text, work):
 
 def random_one(job):
     """One seed: (seed, expected, {builder: status or why}, text)."""
-    tolvar_cc, seed = job
-    text, expected = whole_modules.generate(seed)
-    gm2_text, _ = whole_modules.generate(seed, gm2=True)
+    tolvar_cc, seed, kit = job
+    text, expected = whole_modules.generate(seed, kit=kit)
     name = "Dt%d" % seed
     results = {}
     with tempfile.TemporaryDirectory() as work:
-        status, why = gm2_status(gm2_text, work)
-        results["gm2"] = why if why else status
+        if not kit:
+            gm2_text, _ = whole_modules.generate(seed, gm2=True)
+            status, why = gm2_status(gm2_text, work)
+            results["gm2"] = why if why else status
         if tolvar_cc != "-":
             status, why = tolvar_cc_status(tolvar_cc, name, text, work)
             results["tolvar-cc"] = why if why else status
@@ -143,11 +147,13 @@ def random_one(job):
 
 def cmd_random(args):
     import multiprocessing
-    jobs, keep = 4, None
+    jobs, keep, kit = 4, None, False
     rest = []
     it = iter(args)
     for a in it:
-        if a == "-j":
+        if a == "--kit":
+            kit = True
+        elif a == "-j":
             jobs = int(next(it))
         elif a == "--keep":
             keep = next(it)
@@ -173,7 +179,7 @@ def cmd_random(args):
     count, bad = 0, 0
     with multiprocessing.Pool(jobs) as pool:
         for seed, expected, results, text in pool.imap_unordered(
-                random_one, [(tolvar_cc, s) for s in range(first, last + 1)]):
+                random_one, [(tolvar_cc, s, kit) for s in range(first, last + 1)]):
             count += 1
             wrong = {b: r for b, r in results.items() if r != expected & 0xFF}
             if not wrong:

@@ -14,6 +14,8 @@ Usage:
   whole_modules.py --range FIRST LAST OUTDIR
   whole_modules.py --gm2 ...           the same, written for GNU Modula-2:
                                        each set literal has its type's name
+  whole_modules.py --kit ...           modules of KitGen: also what gm2
+                                       does not build alike
 
 As in random_modules.py, the generator's own model runs the program, and
 whatever would leave the common ground of the kit and PIM Modula-2 is
@@ -97,7 +99,8 @@ def type_text(t, enums):
 def type_body(t, enums):
     k = t['k']
     if k == 'arr':
-        return 'ARRAY %s OF %s' % (', '.join('[%s..%s]' % (d[2], d[3]) for d in t['dims']),
+        return 'ARRAY %s OF %s' % (', '.join(d[3] if d[2] is None else '[%s..%s]' % (d[2], d[3])
+                                             for d in t['dims']),
                                    type_text(t['elem'], enums))
     if k == 'rec':
         return 'RECORD %s END' % '; '.join('%s: %s' % (f, type_text(ft, enums))
@@ -280,6 +283,8 @@ def put(cont, key, v):
 # ---------------------------------------------------------------- generator
 
 class WholeGen(rm.Gen):
+    kit = False     # KitGen: also what gm2 cannot build
+
     def __init__(self, seed):
         rm.Gen.__init__(self, seed)
         self.p.model = WholeModel
@@ -327,6 +332,13 @@ class WholeGen(rm.Gen):
                 v = p.consts[a][1] * m + c
                 p.consts['Kx%d' % i] = ('int', v, '%s * %d + %d' % (a, m, c) if m > 0
                                         else '%d - %s' % (c, a))
+        if self.kit and ks:
+            for i in range(r.randint(1, 2)):
+                a, b = r.choice(ks), r.choice(ks)
+                op = r.choice(['<', '<=', '=', '#', '>'])
+                va, vb = p.consts[a][1], p.consts[b][1]
+                v = {'<': va < vb, '<=': va <= vb, '=': va == vb, '#': va != vb, '>': va > vb}[op]
+                p.consts['Bk%d' % i] = ('bool', v, '%s %s %s' % (a, op, b))
         # BY steps that name constants
         self.steps = {}
         st = r.choice([2, 3])
@@ -380,8 +392,16 @@ class WholeGen(rm.Gen):
         return [ord(self.r.choice(chars)) for _ in range(n)]
 
     def bound(self, lo_pref=None):
-        """(lo, hi, lotext, hitext) of an index range of 1 to 10 values."""
+        """(lo, hi, lotext, hitext) of an index range of 1 to 10 values;
+        hitext alone (lotext None) names a whole type, an enumeration."""
         r = self.r
+        if self.kit and lo_pref is None and r.random() < 0.25:
+            if self.p.enums and r.random() < 0.5:
+                k = r.randrange(len(self.p.enums))
+                return 0, len(self.p.enums[k]) - 1, None, 'E%d' % k
+            lo = r.choice([ord('a'), ord('A'), ord('0')])
+            hi = lo + r.randint(0, 6)
+            return lo, hi, "'%s'" % chr(lo), "'%s'" % chr(hi)
         lo = r.choice([0, 0, 1, -2, 3]) if lo_pref is None else lo_pref
         hi_names = [n for n, v in self.bounds.items() if lo <= v <= lo + 9]
         if hi_names and r.random() < 0.6:
@@ -569,6 +589,8 @@ class WholeGen(rm.Gen):
         ety = elem_ty(t)
         free = self.set_domain(t)
         shape, kids = [], []
+        if self.kit:
+            return self.kit_setlit(t, lo, hi, ety)
         # {} is a set of whole numbers: a set of CHAR or of an enumeration
         # needs an element
         for _ in range(r.randint(0 if ety == 'int' else 1, 4)):
@@ -595,6 +617,29 @@ class WholeGen(rm.Gen):
                 e.avoid = set(range(lo, hi + 1)) - set(free)
                 shape.append(False)
                 kids.append(e)
+        e = E('setlit', ('set', t['name']), kids=kids)
+        e.shape = shape
+        e.tname = t['name']
+        return e
+
+    def kit_setlit(self, t, lo, hi, ety):
+        """A set literal of the kit's whole language: elements in any order
+        that may name a value twice, variable elements anywhere, ranges with
+        variable bounds."""
+        r = self.r
+        dom = self.set_domain(t)
+        shape, kids = [], []
+        def one():
+            e = self.elem_expr(ety, lo, hi) if r.random() < 0.35 else None
+            return e if e is not None else self.elem_lit(ety, r.choice(dom), lo, hi)
+        for _ in range(r.randint(0 if ety == 'int' else 1, 5)):
+            if r.random() < 0.35:
+                a, b = one(), one()
+                shape.append(True)
+                kids += [a, b]
+            else:
+                shape.append(False)
+                kids.append(one())
         e = E('setlit', ('set', t['name']), kids=kids)
         e.shape = shape
         e.tname = t['name']
@@ -733,7 +778,7 @@ class WholeGen(rm.Gen):
             c = self.r.choice(consts)
             e = E('str', 'str', val=list(self.p.strconsts[c]), text=c)
         else:
-            codes = self.str_codes(n - self.r.randint(0, 1))
+            codes = self.str_codes(self.r.randint(2, n) if self.kit else n - self.r.randint(0, 1))
             if len(codes) < 2:
                 return None       # one character is a CHAR, not a string
             e = E('str', 'str', val=codes, text="'%s'" % ''.join(chr(c) for c in codes))
@@ -847,7 +892,7 @@ class WholeGen(rm.Gen):
                 s.steptext = self.steps[s.step]
         # gm2 12 crashes on (+a[i]) + x and (+a[i]) / x: no + before an element
         # (a sign before a sign before an element: until none is left)
-        signed = True
+        signed = not self.kit
         while signed:
             signed = [e for e in rm.all_exprs(self.p.body)
                       if e.kind == 'pos' and e.kids[0].kind == 'des']
@@ -930,10 +975,21 @@ class WholeGen(rm.Gen):
         return True
 
 
-def generate(seed, gm2=False):
-    """(module text, model exit status) of the seed; gm2: the text for gm2."""
+class KitGen(WholeGen):
+    """Modules of the kit's whole language that gm2 does not build alike:
+    arrays indexed by CHAR subranges and enumerations (with whole numbers),
+    set literals whose elements repeat values, are variables anywhere or are
+    ranges with variable bounds, strings of any length up to the array's
+    (the rest 0C), BOOLEAN constants defined by relations, and signs before
+    array elements. Only tolvar-cc builds them."""
+    kit = True
+
+
+def generate(seed, gm2=False, kit=False):
+    """(module text, model exit status) of the seed; gm2: the text for gm2;
+    kit: a module of KitGen."""
     global GM2_TEXT
-    g, v = rm.generate_gen(seed, WholeGen)
+    g, v = rm.generate_gen(seed, KitGen if kit else WholeGen)
     GM2_TEXT = gm2
     try:
         text = g.text(v).replace('generated by random_modules.py', 'generated by whole_modules.py')
@@ -943,8 +999,9 @@ def generate(seed, gm2=False):
 
 
 def main(argv):
-    gm2 = '--gm2' in argv
-    return rm.main([a for a in argv if a != '--gm2'], lambda s: generate(s, gm2)[0])
+    gm2, kit = '--gm2' in argv, '--kit' in argv
+    return rm.main([a for a in argv if a not in ('--gm2', '--kit')],
+                   lambda s: generate(s, gm2, kit)[0])
 
 
 if __name__ == '__main__':

@@ -7,8 +7,8 @@
 // there is none yet, else at a name with random bits beside it (through
 // /proc/self/fd) that is renamed over the name at once. Where that is
 // refused, the new file is created at once under such a name, exclusively and
-// never through a link. Nobody can predict the name, so nobody can block it
-// or make it lead elsewhere. Every signal that ends the run removes such a
+// never through a link, so the name never leads elsewhere; its random bits
+// keep anybody from predicting it and blocking it beforehand. Every signal that ends the run removes such a
 // named file before the run ends; what a SIGKILL leaves (a complete hidden
 // file of the name's pattern) the next replacement of the same name removes
 // once it is a minute old.

@@ -110,9 +110,14 @@ greeting_rows() {
 
   begin "greeting under ulimit -f 0, standard output a file"
   status=0
-  # Standard error is a pipe: a file would refuse the message too.
-  (cd -- "$dir" && ulimit -f 0 && exec "$bin") </dev/null >"$dir/out" 2> >(cat >"$err") || status=$?
-  wait
+  # Standard error is a pipe: a file would refuse the message too. The
+  # reader is waited for by its own process number, so that its file is
+  # whole before it is read.
+  mkfifo -- "${err%/*}/errpipe"
+  cat <"${err%/*}/errpipe" >"$err" &
+  reader=$!
+  (cd -- "$dir" && ulimit -f 0 && exec "$bin") </dev/null >"$dir/out" 2>"${err%/*}/errpipe" || status=$?
+  wait "$reader"
   expect_status 1
   expect_err "standard output: File too large"
   finish

@@ -2,7 +2,7 @@
 #   make demo    build (release) and run both compilers on examples/gcd.mod,
 #                then, where QBE is found, build and run its program
 #   make check   build and run the whole test suite, plain and under ASan+UBSan,
-#                then fuzz each compiler for a minute
+#                then fuzz each target for a minute
 # and the installation of the release build:
 #   make install [PREFIX=/usr/local]   (through sudo where the user may not write)
 #   make uninstall                     removes what every install put there
@@ -94,11 +94,12 @@ fuzz: build-fuzz
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin tolvar $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin brenic $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin whole $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+	bash fuzz/run.sh $(FUZZ_BUILD)/bin lsp $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 fuzz-smoke: fuzz
 
-# The language server's target (random traffic and random modules); not part
-# of the short run: make fuzz-lsp FUZZ_SECONDS=600
+# The language server's target alone (random traffic and random modules):
+# make fuzz-lsp FUZZ_SECONDS=600
 fuzz-lsp: build-fuzz
 	bash fuzz/run.sh $(FUZZ_BUILD)/bin lsp $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 

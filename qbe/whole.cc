@@ -259,9 +259,9 @@ void Check(const Operand& cond, const std::string& what, const Operand* v) {
   Writer::Jnz(cond, bad, good);
   Writer::EmitLabel(bad);
   std::string fmt = Escaped(sourceName) + ":" + Num(Scanner::last.line) + ": run-time error: " + what + "\n";
-  std::string args = "w 2, w 1, l " + TextData(fmt);
-  if (v != nullptr) args += ", ..., w " + Op(*v);
-  Writer::Raw("call $__dprintf_chk(" + args + ")");
+  std::string args = "w 2, l " + TextData(fmt) + ", ...";
+  if (v != nullptr) args += ", w " + Op(*v);
+  Writer::Raw("call $dprintf(" + args + ")");
   Writer::Raw("call $_exit(w " + Num(RunTimeStatus) + ")");
   Writer::Raw("hlt");
   Writer::EmitLabel(good);

@@ -95,8 +95,12 @@ EOF
     [ "$got" = "$want" ] || { echo "bench: $p: $b exits with $got, tolvar-cc's program with $want" >&2; exit 1; }
   done
   time_all "run.$p" kit "$d/kit" gm2 "$d/gm2prog" gm2chk "$d/gm2chk" tcc "$d/tcc"
+  # The builds run in the scratch folder: gm2 leaves its object file in the
+  # current one.
+  pushd "$d/out" >/dev/null
   time_all "build.$p" kit "$cc_bin -o $d/out/kit $d/${module[$p]}.mod" \
     gm2 "gm2 ${gm2_flags[*]} -O2 $d/gm2/${module[$p]}.mod -o $d/out/gm2prog -lpthread"
+  popd >/dev/null
 done
 
 echo

@@ -193,6 +193,56 @@ for row in "${message_rows[@]}"; do
   nothing_left m.mod got
 done
 
+# Messages compared whole: the quoted line and its caret too.
+whole_rows=(
+"tab_before_caret|MODULE M;\nVAR i: INTEGER;\nBEGIN\n\ti := TRUE\nEND M.\n|m.mod:4:7: error: incompatible assignment: INTEGER := BOOLEAN\n\ti := TRUE\n\t     ^\n1 error generated."
+"cr_line_ends|MODULE M;\rVAR i: INTEGER;\rBEGIN\r  i := TRUE\rEND M.\r|m.mod:4:8: error: incompatible assignment: INTEGER := BOOLEAN\n  i := TRUE\n       ^\n1 error generated."
+"no_semicolon_note_within_a_line|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 1 i := 2 END M.\n|m.mod:4:10: error: 'END' expected\n  i := 1 i := 2 END M.\n         ^\n1 error generated."
+"unknown_field|MODULE M;\nVAR r: RECORD a: INTEGER END;\nBEGIN\n  r.b := 1\nEND M.\n|m.mod:4:5: error: unknown field 'b'\n  r.b := 1\n    ^\n1 error generated."
+)
+for row in "${whole_rows[@]}"; do
+  IFS='|' read -r stem source want <<<"$row"
+  name=whole_message_$stem
+  case_dir "$name"
+  printf '%b' "$source" >m.mod
+  run -fsyntax-only m.mod
+  expect_status 1
+  printf '%b\n' "$want" | diff -u - err || fail "$name: the message differs"
+  nothing_left m.mod
+done
+
+# The command line: each case the smallest that shows its fault.
+name=command_line
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+cp gcd.mod ./-
+run gcd.mod -o   # the name after -o missing at the end
+expect_status 1
+grep -qx "tolvar-cc: error: missing file name after '-o'" err || fail "$name: -o at the end: $(cat err)"
+for args in "-fsyntax-only -S" "-S -fsyntax-only"; do   # -fsyntax-only wins: nothing written
+  # shellcheck disable=SC2086
+  run $args gcd.mod
+  expect_status 0
+  [ ! -s err ] || fail "$name $args: $(cat err)"
+done
+for args in "--run -o prog" "--run -S" "--run -fsyntax-only" "-o prog --run"; do
+  # shellcheck disable=SC2086
+  run $args gcd.mod
+  expect_status 1
+  grep -q "^tolvar-cc: error: --run builds and runs a program" err || fail "$name $args: $(cat err)"
+done
+run -S -o minus.il -   # a source named "-"
+expect_status 0
+grep -q '^export function w \$main' minus.il || fail "$name: the source named '-' is not compiled: $(cat err)"
+rm minus.il
+# An output that leads to the source is refused before any tool runs: with
+# no QBE, 1 and not 127.
+ln -s gcd.mod link
+QBE_FOR_RUN=$work/no-such-qbe run -o link gcd.mod
+expect_status 1
+grep -qx "link: not written: it is the source file" err || fail "$name: -o link to the source: $(cat err)"
+nothing_left gcd.mod - link
+
 name=listing   # --listing writes the listing of tolvar-cc's own errors
 case_dir "$name"
 cp "$root/examples/errors/bad.mod" .
@@ -397,13 +447,29 @@ wait
 EOF
   chmod +x "$1"
 }
-# killed_by SIG PID: tolvar-cc at PID ended by SIG, nothing left behind.
+# reaped CMD...: starts CMD in the background through a parent that writes
+# its process id to how.pid and, once it ended, "exit N" or "signal N" to how
+# (a shell's status cannot tell a death by a signal from an exit with 128 + N).
+# pid := CMD's process, reaper := the parent's. No signal is ignored in CMD
+# (a command started with & gets SIGINT and SIGQUIT ignored).
+reaped() {
+  rm -f how how.pid
+  env --default-signal perl -e 'my $p = fork; if (!$p) { exec @ARGV or exit 127 }
+    open(my $h, ">", "how.pid.new"); print $h "$p\n"; close $h; rename "how.pid.new", "how.pid"; waitpid($p, 0);
+    open($h, ">", "how.new"); print $h (($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8)), "\n";
+    close $h; rename "how.new", "how"' "$@" &
+  reaper=$!
+  until_true test -s how.pid || fail "$name: never started"
+  pid=$(cat how.pid)
+}
+# killed_by SIG: the run at pid ended by SIG itself (not an exit with 128 + SIG).
 killed_by() {
-  local s=0 code
-  until_true gone "$2" || { fail "$name SIG$1: the run does not end"; kill -s KILL "$2"; }
-  wait "$2" || s=$?
+  local code
+  until_true gone "$pid" || { fail "$name SIG$1: the run does not end"; kill -s KILL "$pid"; }
+  wait "$reaper" || true
   code=$(kill -l "$1")
-  [ "$s" -eq $((128 + code)) ] || fail "$name SIG$1: status $s, expected $((128 + code))"
+  [ "$(cat how)" = "signal $code" ] || fail "$name SIG$1: $(cat how), expected signal $code"
+  rm -f how how.pid
 }
 
 # While the source is read (a FIFO nobody writes holds the run there), while
@@ -420,20 +486,18 @@ for sig in "${ending[@]}"; do
   for phase in source qbe cc; do
     rm -f held.*
     rm -f fifo.mod && mkfifo fifo.mod
-    # A command started with & gets SIGINT and SIGQUIT ignored: not here.
     case $phase in
-      source) env --default-signal TMPDIR="$dir/tmp" QBE="$work/no-such-qbe" "$tcc" fifo.mod >out 2>err & ;;
-      qbe) env --default-signal TMPDIR="$dir/tmp" QBE="$dir/held" "$tcc" -o prog gcd.mod >out 2>err & ;;
-      cc) env --default-signal TMPDIR="$dir/tmp" QBE="$dir/quick" CC="$dir/held" "$tcc" -o prog gcd.mod >out 2>err & ;;
+      source) TMPDIR=$dir/tmp QBE=$work/no-such-qbe reaped "$tcc" fifo.mod >out 2>err ;;
+      qbe) TMPDIR=$dir/tmp QBE=$dir/held reaped "$tcc" -o prog gcd.mod >out 2>err ;;
+      cc) TMPDIR=$dir/tmp QBE=$dir/quick CC=$dir/held reaped "$tcc" -o prog gcd.mod >out 2>err ;;
     esac
-    pid=$!
     if [ "$phase" = source ]; then
       until_true blocked_on_fifo "$pid" || fail "$name $phase: never waits for the FIFO"
     else
       until_true test -s held.pid || fail "$name $phase: the tool never started"
     fi
     kill -s "$sig" "$pid"
-    killed_by "$sig" "$pid"
+    killed_by "$sig"
     if [ "$phase" != source ]; then
       gone "$(cat held.pid)" || fail "$name SIG$sig $phase: the tool outlives the run"
       gone "$(cat held.left)" || fail "$name SIG$sig $phase: what the tool left running outlives the run"
@@ -587,6 +651,40 @@ else
   run --run m.mod
   expect_status 44
   nothing_left m.mod
+
+  name=run_killed   # a program ended by a signal: 128 + its number
+  case_dir "$name"
+  printf 'MODULE M;\nVAR i, ExitCode: INTEGER;\nBEGIN\n  i := 0;\n  ExitCode := 10 DIV i\nEND M.\n' >m.mod
+  run --run m.mod
+  expect_status $((128 + $(kill -l FPE)))
+  nothing_left m.mod
+
+  # A signal while the program of --run runs: handed on to it, and the run
+  # ends by that same signal.
+  name=run_signal
+  case_dir "$name"
+  printf 'MODULE M;\nVAR i: INTEGER;\nBEGIN\n  LOOP i := i + 1 END\nEND M.\n' >m.mod
+  TMPDIR=$dir/tmp QBE=$qbe reaped "$tcc" --run m.mod >out 2>err
+  until_true test -n "$(cat "/proc/$pid/task/$pid/children" 2>/dev/null)" || fail "$name: the program never ran"
+  kill -s TERM "$pid"
+  killed_by TERM
+  nothing_left m.mod
+
+  # A program that cannot be copied into place: status 1, the reason said.
+  name=copy_fails
+  case_dir "$name"
+  cp "$root/examples/gcd.mod" .
+  mkdir small
+  if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=4k tmpfs small 2>/dev/null; then
+    run -o small/prog gcd.mod
+    umount small
+    expect_status 1
+    grep -qx "small/prog: No space left on device" err || fail "$name: $(cat err)"
+  else
+    echo "note: $name skipped: a 4 KiB tmpfs needs root"
+  fi
+  rmdir small
+  nothing_left gcd.mod
 fi
 
 [ "$failures" -eq 0 ] && echo "tolvar-cc: all rows passed"

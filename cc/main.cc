@@ -88,11 +88,11 @@ void Error(const std::string& text) { Say(std::string(Me) + ": error: " + text);
 
 // ---- signals ------------------------------------------------------------------
 
-// The signals whose default action ends the process: each one that the run
-// was not started to ignore is caught, so that the run removes what it made
-// and ends the program it started before it ends by that signal.
-constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                          SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// The signals whose default action ends the process (the file library's
+// list): each one that the run was not started to ignore is caught, so that
+// the run removes what it made and ends the program it started before it
+// ends by that signal.
+constexpr const auto& Ending = FileIO::EndingSignals;
 
 sigset_t startMask;       // the signal mask the run was started with
 sigset_t ignoredAtStart;  // the ending signals and SIGPIPE that it ignored

@@ -181,17 +181,25 @@ message_rows=(
 "duplicate|MODULE M;\nVAR i: INTEGER;\n    i: CHAR;\nBEGIN\nEND M.\n|m.mod:3:5: error: duplicate identifier 'i'\nm.mod:2:5: note: 'i' is declared here first\n1 error generated."
 "missing_semicolon|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  REPEAT\n    i := 1\n    i := 2\n  UNTIL i = 2\nEND M.\n|m.mod:6:5: error: 'UNTIL' expected\nm.mod:5:11: note: a ';' is probably missing at the end of this line\n1 error generated."
 )
-for row in "${message_rows[@]}"; do
-  IFS='|' read -r stem source want <<<"$row"
-  name=message_$stem
-  case_dir "$name"
-  printf '%b' "$source" >m.mod
-  run -fsyntax-only m.mod
-  expect_status 1
-  grep -E '^(m\.mod:|[0-9]+ errors? generated)' err >got || true
-  printf '%b\n' "$want" | diff -u - got || fail "$name: the messages differ"
-  nothing_left m.mod got
-done
+# check_messages PREFIX PATTERN ROW...: each row's source checked alone; the
+# lines of standard error that match PATTERN are its messages.
+check_messages() {
+  local prefix=$1 pattern=$2 row stem source want
+  shift 2
+  for row in "$@"; do
+    IFS='|' read -r stem source want <<<"$row"
+    name=$prefix$stem
+    case_dir "$name"
+    printf '%b' "$source" >m.mod
+    run -fsyntax-only m.mod
+    expect_status 1
+    grep -E "$pattern" err >got || true
+    printf '%b\n' "$want" | diff -u - got || fail "$name: the messages differ"
+    rm got
+    nothing_left m.mod
+  done
+}
+check_messages message_ '^(m\.mod:|[0-9]+ errors? generated)' "${message_rows[@]}"
 
 # Messages compared whole: the quoted line and its caret too.
 whole_rows=(
@@ -200,16 +208,7 @@ whole_rows=(
 "no_semicolon_note_within_a_line|MODULE M;\nVAR i: INTEGER;\nBEGIN\n  i := 1 i := 2 END M.\n|m.mod:4:10: error: 'END' expected\n  i := 1 i := 2 END M.\n         ^\n1 error generated."
 "unknown_field|MODULE M;\nVAR r: RECORD a: INTEGER END;\nBEGIN\n  r.b := 1\nEND M.\n|m.mod:4:5: error: unknown field 'b'\n  r.b := 1\n    ^\n1 error generated."
 )
-for row in "${whole_rows[@]}"; do
-  IFS='|' read -r stem source want <<<"$row"
-  name=whole_message_$stem
-  case_dir "$name"
-  printf '%b' "$source" >m.mod
-  run -fsyntax-only m.mod
-  expect_status 1
-  printf '%b\n' "$want" | diff -u - err || fail "$name: the message differs"
-  nothing_left m.mod
-done
+check_messages whole_message_ '' "${whole_rows[@]}"
 
 # The command line: each case the smallest that shows its fault.
 name=command_line

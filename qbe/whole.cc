@@ -1184,7 +1184,7 @@ class Whole final : public Scalar::Translate {
   // r := the bit of element e in the set at addr (base range lo..hi); 0 when
   // e lies outside, without a look at the set.
   static void Bit(const std::string& addr, std::int64_t lo, std::int64_t hi, const Operand& e, Operand& r) {
-    Operand d = e, cond, yes, no, ix, word, off, p, w, sh;
+    Operand d = e, cond, yes, no, ix, word, off, p, w, bit, sh;
     Writer::NewTemp(r);
     Writer::Raw(Op(r) + " =w copy 0");
     if (lo != 0) Def(d, 'w', "sub " + Op(e) + ", " + Num(lo));
@@ -1198,7 +1198,8 @@ class Whole final : public Scalar::Translate {
     Def(off, 'l', "mul " + Op(word) + ", 4");
     Def(p, 'l', "add " + addr + ", " + Op(off));
     Def(w, 'w', "loadw " + Op(p));
-    Def(sh, 'w', "shr " + Op(w) + ", " + Op(d));
+    Def(bit, 'w', "and " + Op(d) + ", 31");  // an assembler takes no constant count above 255
+    Def(sh, 'w', "shr " + Op(w) + ", " + Op(bit));
     Writer::Raw(Op(r) + " =w and " + Op(sh) + ", 1");
     Writer::EmitLabel(no);
   }

@@ -389,6 +389,33 @@ for row in "$work/no-such-qbe|127|not found .*: No such file or directory" \
 done
 nothing_left gcd.mod folder script plain
 
+# No process left for the tool (ulimit -u 1): 1, not 127. As root the limit
+# does not hold, so the run is made as nobody. A sanitizer's leak checker
+# cannot start its thread there.
+name=no_process_for_the_tool
+case_dir "$name"
+cp "$root/examples/gcd.mod" .
+status=0
+if $sanitized; then
+  echo "note: $name skipped: a sanitizer build"
+elif [ "$(id -u)" -ne 0 ]; then
+  (ulimit -u 1 && TMPDIR=$dir/tmp QBE=/bin/true exec "$tcc" -o prog gcd.mod) >out 2>err || status=$?
+elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  chmod 755 "$work"
+  chmod 777 "$dir" "$dir/tmp"
+  setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env TMPDIR="$dir/tmp" QBE=/bin/true \
+    bash -c 'ulimit -u 1 && exec "$0" -o prog gcd.mod' "$tcc" >out 2>err || status=$?
+else
+  echo "note: $name skipped: no setpriv or no user nobody to run as"
+  status=skip
+fi
+if [ "$status" != skip ] && ! $sanitized; then
+  expect_status 1
+  grep -qx "tolvar-cc: error: QBE '/bin/true' could not be started: Resource temporarily unavailable" err ||
+    fail "$name: $(cat err)"
+fi
+nothing_left gcd.mod
+
 # Names as long as the system takes them (over the 256 bytes a compiler's
 # name holds): the source, its listing, the IL and the program.
 name=long_names

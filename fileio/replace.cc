@@ -118,14 +118,12 @@ struct Split {
 };
 
 // A new name beside name: its folder, then "." and the file part cut to 200
-// characters, then "." and 16 random hex digits and "~".
+// characters, then "." and 16 random hex digits and "~". It always fits: the
+// name has fewer than NameSize characters and 19 are added.
 void TempName(const char* name, char (&temp)[TempSize]) {
   Split s(name);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%016llx~", static_cast<unsigned long long>(RandomBits()));
-  std::string t;
-  t.append(s.dir).append(".").append(s.part).append(suffix);
-  ASCIIZ(temp, t);
+  std::snprintf(temp, TempSize, "%.*s.%.*s.%016llx~", static_cast<int>(s.dir.size()), s.dir.data(),
+                static_cast<int>(s.part.size()), s.part.data(), static_cast<unsigned long long>(RandomBits()));
 }
 
 // TRUE when entry is a name that TempName gives for a name whose file part is part.
@@ -159,7 +157,7 @@ void RemoveLeftovers(const char* name) {
     struct stat st;
     if (IsTempName(e->d_name, part) && fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(st.st_mode) && st.st_uid == me && now - st.st_mtime > LeftoverAge)
-      unlinkat(dirfd(d), e->d_name, 0);
+      unlinkat(dirfd(d), e->d_name, 0);  // one that cannot go is tried again by the next run
   }
   closedir(d);
 }
@@ -252,17 +250,11 @@ int CreateAnonymous(const char* name) {
   return fd;
 }
 
-// Gives the anonymous new file fd the name to: through /proc/self/fd, or
-// where that is refused, through the descriptor itself (which only a process
-// with the right to search any folder may). FALSE (errno set) when neither
-// can; EEXIST when something has that name.
+// Gives the anonymous new file fd the name to, through /proc/self/fd (which
+// CreateAnonymous found to show it). FALSE (errno set) when refused; EEXIST
+// when something has that name.
 bool Link(int fd, const char* to) {
-  if (linkat(AT_FDCWD, ProcPath(fd).text, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  int e = errno;
-  if (linkat(fd, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return true;
-  if (errno != EEXIST) errno = e;
-  return false;
+  return linkat(AT_FDCWD, ProcPath(fd).text, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Gives the anonymous new file fd of slot a name: name itself where nothing
@@ -271,15 +263,10 @@ bool Link(int fd, const char* to) {
 int LinkAnonymous(std::uint32_t slot, int fd, const char* name) {
   if (Link(fd, name)) return 0;
   if (errno != EEXIST) return errno;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    TempName(name, temps[slot]);
-    if (Link(fd, temps[slot])) {
-      named[slot] = temps[slot];
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  TempName(name, temps[slot]);
+  if (!Link(fd, temps[slot])) return errno;
+  named[slot] = temps[slot];
+  return 0;
 }
 
 // The ACL of a file, in the form the kernel keeps it in the attribute:
@@ -313,22 +300,28 @@ bool KeepPermissions(const char* name, mode_t mode, int fd) {
   return true;
 }
 
-// A new file under a random name beside name, in temp, made exclusively.
-int CreateNamed(const char* name, char (&temp)[TempSize]) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    TempName(name, temp);
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+// A new file for slot in name's folder: without a name where the system
+// allows it, else under a random name beside it, made exclusively, which the
+// signal handler knows from then on. Nobody can predict that name, so a name
+// already taken is a failure (EEXIST) like any other. -1 (errno set) when no
+// new file can be made. Signals are held by the caller.
+int CreateNew(std::uint32_t slot, const char* name) {
+  int fd = tryAnonymous ? CreateAnonymous(name) : -1;
+  anonymous[slot] = fd >= 0;
+  if (fd >= 0) return fd;
+  TempName(name, temps[slot]);
+  fd = open(temps[slot], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) named[slot] = temps[slot];
+  return fd;
 }
 
-// Removes slot's named new file, if it has one. Signals are held by the caller.
+// Removes slot's named new file, if it has one. Signals are held by the
+// caller. A removal refused (the folder's rights changed under the run)
+// leaves what a SIGKILL leaves, which the next replacement removes.
 void RemoveNamed(std::uint32_t slot) {
   if (named[slot] != nullptr) unlink(temps[slot]);
   named[slot] = nullptr;
 }
-
 
 }  // namespace
 
@@ -395,26 +388,12 @@ Refused Open(File& f, std::string_view fileName) {
   std::FILE* s = nullptr;
   {
     SignalsHeld held;
-    if (!through) {
-      fd = tryAnonymous ? CreateAnonymous(path) : -1;
-      anonymous[slot] = fd >= 0;
-      if (fd < 0) {
-        fd = CreateNamed(path, temps[slot]);
-        if (fd >= 0) named[slot] = temps[slot];
-      }
-      if (fd < 0) return Refused::Error;
-      // The new file takes the permissions of the file it replaces only
-      // where that file is the caller's own; otherwise it has those of any
-      // new file.
-      if (exists && S_ISREG(old.st_mode) && old.st_uid == geteuid() && !KeepPermissions(path, old.st_mode, fd)) {
-        int e = errno;
-        close(fd);
-        RemoveNamed(slot);
-        errno = e;
-        return Refused::Error;
-      }
-    }
-    s = fdopen(fd, "wb");
+    if (!through) fd = CreateNew(slot, path);
+    if (fd < 0) return Refused::Error;
+    // The new file takes the permissions of the file it replaces only where
+    // that file is the caller's own; otherwise it has those of any new file.
+    bool own = !through && exists && S_ISREG(old.st_mode) && old.st_uid == geteuid();
+    if (!own || KeepPermissions(path, old.st_mode, fd)) s = fdopen(fd, "wb");
     if (s == nullptr) {
       int e = errno;
       close(fd);
@@ -480,6 +459,7 @@ bool detail::FinishReplacement(FileRec& r, bool written) {
     // (it is held open until after the rename). That makes the moment some
     // 20 microseconds instead of up to 2 ms for a file of some MiB.
     int old = open(r.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    // Only a head start: a refused start leaves the work to the rename.
     if (old >= 0) (void)sync_file_range(fileno(r.channel), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (anonymous[slot]) e = LinkAnonymous(slot, fileno(r.channel), r.name);
     if (e == 0 && named[slot] != nullptr) {
@@ -488,7 +468,7 @@ bool detail::FinishReplacement(FileRec& r, bool written) {
       else
         e = errno;
     }
-    if (old >= 0) close(old);
+    if (old >= 0) close(old);  // a path only, which holds no data to lose
   }
   // A close that fails once the file is in place (which a local file system
   // never does) is reported all the same.
@@ -502,7 +482,7 @@ bool detail::FinishReplacement(FileRec& r, bool written) {
 
 void detail::DropReplacement(FileRec& r) {
   SignalsHeld held;
-  std::fclose(r.channel);
+  std::fclose(r.channel);  // the new file is removed: what its close says cannot matter
   RemoveNamed(r.slot);
   r.channel = nullptr;
   r.output = nullptr;

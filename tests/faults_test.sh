@@ -534,6 +534,23 @@ listing_name_rows() {
   grep -q ' 0 errors$' "$dir/m.LST" || bad "the listing was not replaced"
   no_temp
   finish
+
+  # Root's listing in root's sticky folder, run by another user: it could
+  # never be renamed over, which is known before the parse.
+  begin "another user's listing in their sticky folder"
+  mkdir -- "$dir/$gendir"
+  put_source "$dir/m.mod"
+  printf 'old listing\n' >"$dir/m.LST"
+  chmod 644 -- "$dir/m.mod" "$dir/m.LST"
+  chmod 1777 -- "$dir" "$dir/$gendir"
+  status=0
+  (cd -- "$dir" && exec "${as[@]}" "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
+  expect_status 0
+  expect_no_err
+  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
+  same "$dir/m.LST" <(printf 'old listing\n')
+  no_temp
+  finish
 }
 
 # Standard output a pipe whose reader is gone: a failure of standard output

@@ -54,10 +54,10 @@ dev_t guardDev;
 ino_t guardIno;
 unsigned failures = 0;
 
-// Per slot: the new file's name on disk once it has one, whether it was made
-// without a name, and the name the signal handler removes (null when none).
+// Per slot: the new file's name on disk once it has one, and the name the
+// signal handler removes (null when none: until Close, a new file without a
+// name).
 char temps[MaxFiles][TempSize];
-bool anonymous[MaxFiles];
 const char* volatile named[MaxFiles];
 bool tryAnonymous = true;
 bool kernelRandom = true;  // FALSE: the kernel's generator is passed over, as where it refuses
@@ -307,7 +307,6 @@ bool KeepPermissions(const char* name, mode_t mode, int fd) {
 // new file can be made. Signals are held by the caller.
 int CreateNew(std::uint32_t slot, const char* name) {
   int fd = tryAnonymous ? CreateAnonymous(name) : -1;
-  anonymous[slot] = fd >= 0;
   if (fd >= 0) return fd;
   TempName(name, temps[slot]);
   fd = open(temps[slot], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
@@ -461,7 +460,7 @@ bool detail::FinishReplacement(FileRec& r, bool written) {
     int old = open(r.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     // Only a head start: a refused start leaves the work to the rename.
     if (old >= 0) (void)sync_file_range(fileno(r.channel), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (anonymous[slot]) e = LinkAnonymous(slot, fileno(r.channel), r.name);
+    if (named[slot] == nullptr) e = LinkAnonymous(slot, fileno(r.channel), r.name);
     if (e == 0 && named[slot] != nullptr) {
       if (std::rename(temps[slot], r.name) == 0)
         named[slot] = nullptr;

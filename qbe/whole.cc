@@ -1145,6 +1145,15 @@ class Whole final : public Scalar::Translate {
     }
     return 0;
   }
+  // Whether v is one of the elements of a literal whose elements are constants.
+  static bool Member(std::int32_t v, const std::vector<Element>& elems) {
+    for (const Element& el : elems) {
+      Const a, b;
+      ConstOf(el.lo, a);
+      if (el.range ? ConstOf(el.hi, b) && a.i <= v && v <= b.i : a.i == v) return true;
+    }
+    return false;
+  }
   // x := e IN the literal's elements, by comparisons.
   static void InLiteral(const Operand& e, const std::vector<Element>& elems, Operand& x) {
     Operand acc;
@@ -1306,7 +1315,13 @@ class Whole final : public Scalar::Translate {
     Operand e = Use(x);
     const Info* s = NoteOf(y);
     if (s != nullptr && s->kind == Kind::Set) {
-      InLiteral(e, literals[s->index], x);
+      const std::vector<Element>& elems = literals[s->index];
+      Const c;
+      if (ConstOf(e, c) && !c.real && ConstantSet(elems)) {  // a constant, as CONST B = 3 IN {1..5} needs
+        Scalar::Digit(Member(c.i, elems) ? '1' : '0', x);
+        return 0;
+      }
+      InLiteral(e, elems, x);
       return 0;
     }
     std::int64_t lo, hi;

@@ -42,17 +42,8 @@ std::vector<std::int32_t> lineStarts;
 void IndexLines() {
   lineStarts.assign(1, 0);
   std::int32_t n = Scanner::InputLen();
-  for (std::int32_t p = 0; p < n; ++p) {
-    char c = Scanner::text[p];
-    if (c == '\r') {
-      lineStarts.push_back(p + 1);
-    } else if (c == '\n') {
-      if (p > 0 && Scanner::text[p - 1] == '\r')
-        lineStarts.back() = p + 1;  // CR LF ends one line
-      else
-        lineStarts.push_back(p + 1);
-    }
-  }
+  for (std::int32_t p = 0; p < n; ++p)
+    if (Scanner::EndsLine(Scanner::text, p)) lineStarts.push_back(Scanner::AfterLineEnd(Scanner::text, p, n));
 }
 
 // One listed line: its first position and its length in the source.

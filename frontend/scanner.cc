@@ -96,11 +96,9 @@ inline unsigned char ClassOf(std::int32_t p) { return classes.cls[static_cast<un
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool IsHexLetter(unsigned char c) { return c >= 'A' && c <= 'F'; }
 
-// Steps over the character at bp, counting it when it ends a line: a CR does,
-// and an LF that follows no CR.
+// Steps over the character at bp, counting it when it ends a line.
 inline void PassCh() {
-  unsigned char c = static_cast<unsigned char>(buf[bp]);
-  if (c == '\r' || (c == '\n' && (bp == 0 || buf[bp - 1] != '\r'))) {
+  if (EndsLine(buf, bp)) {
     ++curLine;
     lineStart = bp;
   }
@@ -309,7 +307,7 @@ int Machine() {
       case State::InDoubleQuote:
         if (ch == (state == State::InQuote ? '\'' : '"')) { state = State::StringEnd; break; }
         if (ch == '\r' || ch == 0) return Tok::noSym;  // a string ends on its line or at the end
-        if (ch == '\n' && buf[bp - 1] != '\r') {     // an LF inside the string ends a line
+        if (EndsLine(buf, bp)) {  // an LF inside the string ends a line
           ++curLine;
           lineStart = bp;
         }

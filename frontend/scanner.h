@@ -57,4 +57,17 @@ extern const char* const text;
 /// needed; it is read for every name and literal, so it is inline.
 inline std::string_view Spelling() { return {text + last.pos, static_cast<std::size_t>(last.len)}; }
 
+/// The one rule for the end of a line, for the scanner's count, the error
+/// positions and the language server: a CR, an LF and a CR LF each end one
+/// line. TRUE when the character at p of s ends a line: a CR, or an LF that
+/// follows no CR (the CR ended that line).
+inline bool EndsLine(const char* s, std::int32_t p) {
+  return s[p] == '\r' || (s[p] == '\n' && (p == 0 || s[p - 1] != '\r'));
+}
+/// The first position of the line after the end at p of s, which holds n
+/// characters: behind the LF of a CR LF.
+inline std::int32_t AfterLineEnd(const char* s, std::int32_t p, std::int32_t n) {
+  return s[p] == '\r' && p + 1 < n && s[p + 1] == '\n' ? p + 2 : p + 1;
+}
+
 }  // namespace Scanner

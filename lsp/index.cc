@@ -241,15 +241,9 @@ void CheckWork(void* arg) {
 
 Lines::Lines(std::string_view text) : text_(text) {
   starts_.push_back(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      starts_.push_back(static_cast<std::int32_t>(i + 1));
-    } else if (c == '\n') {
-      starts_.push_back(static_cast<std::int32_t>(i + 1));
-    }
-  }
+  auto n = static_cast<std::int32_t>(text.size());
+  for (std::int32_t p = 0; p < n; ++p)
+    if (Scanner::EndsLine(text.data(), p)) starts_.push_back(Scanner::AfterLineEnd(text.data(), p, n));
 }
 
 std::int32_t Lines::Start(std::int32_t l) const {

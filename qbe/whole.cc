@@ -175,6 +175,15 @@ void NoteConst(const Operand& x, const Const& c) {
   SetNote(x, i);
 }
 
+// The class of the value x of type t. A string or a set literal that the
+// full descriptor table left without a type (-1) is known by its note.
+std::int32_t ClassOf(TypeHandle t, const Operand& x) {
+  const Info* i = t == -1 ? NoteOf(x) : nullptr;
+  if (i != nullptr && i->kind == Kind::Str) return SymTab::StringClass;
+  if (i != nullptr && i->kind == Kind::Set) return SymTab::SetClass;
+  return SymTab::ClassOf(t);
+}
+
 const Info* AddrOf(const Operand& x) {
   const Info* i = NoteOf(x);
   return i != nullptr && i->kind == Kind::Addr ? i : nullptr;
@@ -523,7 +532,7 @@ class Whole final : public Scalar::Translate {
   }
 
   int ConstDecl(std::string_view name, TypeHandle t, const Operand& x) override {
-    std::int32_t c = SymTab::ClassOf(t);
+    std::int32_t c = ClassOf(t, x);
     if (c == SymTab::StringClass || c == SymTab::SetClass) {
       const Info* i = NoteOf(x);
       if (i == nullptr || i->kind != (c == SymTab::SetClass ? Kind::Set : Kind::Str)) return 0;
@@ -561,7 +570,14 @@ class Whole final : public Scalar::Translate {
   }
 
   int VarType(TypeHandle t) override {
-    if (t == -1 || IsScalar(t)) return 0;
+    // A full descriptor table leaves a type without a descriptor (-1) and
+    // reports nothing: such a variable has no layout to translate its uses by.
+    bool full = SymTab::TypeCount() >= SymTab::MaxTypes;
+    if (t == -1 || (full && SymTab::Resolved(t) == -1))
+      return t == -1 && !full ? 0
+                              : Refuse(Err::notTranslated, "a type left without a descriptor: a module has room for " +
+                                                               Num(SymTab::MaxTypes) + " types");
+    if (IsScalar(t)) return 0;
     if (SymTab::Resolved(t) == -1)
       return Refuse(Err::notTranslated, "a type that nothing here defines (a qualified or imported name)");
     std::int64_t s, a;
@@ -688,8 +704,11 @@ class Whole final : public Scalar::Translate {
       return 0;
     }
     if (rel == Tok::in) return In(left, right, x, y);
-    std::int32_t a = SymTab::ClassOf(left), b = SymTab::ClassOf(right);
-    if ((left == -1 || IsScalar(left)) && (right == -1 || IsScalar(right))) {
+    std::int32_t a = ClassOf(left, x), b = ClassOf(right, y);
+    auto scalar = [](TypeHandle t, std::int32_t c) {
+      return IsScalar(t) || (t == -1 && c != SymTab::StringClass && c != SymTab::SetClass);
+    };
+    if (scalar(left, a) && scalar(right, b)) {
       Const p, q;
       bool k = ConstOf(x, p) && ConstOf(y, q);
       Translate::Relation(rel, left, right, ok, x, y);
@@ -918,8 +937,10 @@ class Whole final : public Scalar::Translate {
     return Translate::ForStep(f, hasBy, imm);
   }
 
-  int CaseSelector(TypeHandle t, const Operand&) override {
-    if (t == -1 || IsScalar(t) || SymTab::ClassOf(t) == SymTab::PointerClass) return 0;
+  int CaseSelector(TypeHandle t, const Operand& x) override {
+    std::int32_t c = ClassOf(t, x);
+    if (IsScalar(t) || c == SymTab::PointerClass || (t == -1 && c != SymTab::StringClass && c != SymTab::SetClass))
+      return 0;
     return Refuse(Err::notTranslated, "CASE over a string, set, array or record");
   }
 

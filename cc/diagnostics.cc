@@ -6,12 +6,12 @@
 // listing's texts are not touched.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cc/cc.h"
+#include "fileio/fileio.h"
 #include "frontend/errors.h"
 #include "frontend/tokens.h"
 #include "qbe/qbe.h"
@@ -107,7 +107,7 @@ Diagnostic At(const Errors::Extent& e, std::string_view kind, const std::string&
 // under it (the line's tabs kept, so that it lines up). A line longer than
 // Window is shown from Window bytes around the caret, "..." where it is cut,
 // never inside a UTF-8 character.
-void Say(std::string_view file, const Diagnostic& d) {
+void Show(std::string_view file, const Diagnostic& d) {
   Errors::Extent at = Errors::ExtentOf(d.pos, d.len);
   std::string_view line = Errors::LineText(at);
   auto end = static_cast<std::int32_t>(line.size());
@@ -124,14 +124,14 @@ void Say(std::string_view file, const Diagnostic& d) {
   std::string_view before = from > 0 ? "..." : "", after = to < end ? "..." : "";
   std::string caret(before.size(), ' ');
   for (std::int32_t i = from; i < p; ++i) caret += i < end && line[i] == '\t' ? '\t' : ' ';
-  // One string, one write: printf on the unbuffered standard error would
-  // take a buffer on the stack, which tolvar-cc keeps small.
-  std::string text;
-  text.append(file).append(":").append(std::to_string(d.line)).append(":").append(std::to_string(p + 1));
-  text.append(": ").append(d.kind).append(": ").append(d.message).append("\n");
+  // The place is the line's name, the message with the quoted line and the
+  // caret below it its reason.
+  std::string place, text;
+  place.append(file).append(":").append(std::to_string(d.line)).append(":").append(std::to_string(p + 1));
+  text.append(d.kind).append(": ").append(d.message).append("\n");
   text.append(before).append(line.substr(from, to - from)).append(after).append("\n");
-  text.append(caret).append("^\n");
-  std::fputs(text.c_str(), stderr);
+  text.append(caret).append("^");
+  FileIO::ErrorLine(place, text);
 }
 
 }  // namespace
@@ -159,21 +159,20 @@ void ReportErrors(std::string_view file, std::int32_t maxErrors) {
       shown = maxErrors == 0 || count < maxErrors;
       ++count;
     }
-    if (shown) Say(file, d);
+    if (shown) Show(file, d);
   }
   auto errors = [](std::int32_t n, std::string_view more) {
     return std::to_string(n) + std::string(more) + (n == 1 ? " error" : " errors");
   };
   if (maxErrors > 0 && count > maxErrors)
-    std::fputs(("tolvar-cc: note: " + errors(count - maxErrors, " more") + " not shown (-fmax-errors=0 shows all)\n").c_str(),
-               stderr);
-  std::fputs((errors(count, "") + " generated.\n").c_str(), stderr);
+    FileIO::ErrorLine("tolvar-cc", "note: " + errors(count - maxErrors, " more") + " not shown (-fmax-errors=0 shows all)");
+  FileIO::ErrorLine({}, errors(count, "") + " generated.");
 }
 
 void ReportWarnings(std::string_view file) {
   if (Qbe::Warnings().empty()) return;
   for (const Diagnostic& d : Diagnose())
-    if (d.kind == "warning") Say(file, d);
+    if (d.kind == "warning") Show(file, d);
 }
 
 }  // namespace Cc

@@ -81,10 +81,8 @@ constexpr char Usage[] =
     "A QBE or C compiler that is not found gives status 127, one that cannot be\n"
     "run 126.\n";
 
-// Standard error is written with fputs of one string: printf on an
-// unbuffered stream takes a buffer on the stack, which tolvar-cc keeps small.
-void Say(const std::string& text) { std::fputs((text + "\n").c_str(), stderr); }
-void Error(const std::string& text) { Say(std::string(Me) + ": error: " + text); }
+// "tolvar-cc: error: text" as one line on standard error.
+void Error(const std::string& text) { FileIO::ErrorLine(Me, "error: " + text); }
 
 // ---- signals ------------------------------------------------------------------
 
@@ -701,7 +699,7 @@ int Compile(const Options& o) {
     Driver::OnParseStack(ParseWork, const_cast<std::string*>(&source));
   } catch (const StackGuard::Exhausted& e) {
     FileIO::DiscardAll();
-    Say(source + ":" + std::to_string(e.line) + ": error: " + e.what());
+    FileIO::ErrorLine(source + ":" + std::to_string(e.line), std::string("error: ") + e.what());
     return 1;
   }
   StopOnSignal();
@@ -788,12 +786,10 @@ int Main(int argc, char** argv) {
     MakeToolEnv();
     status = Build(o);
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fputs("tolvar-cc: run-time error: out of memory\n", stderr);
+    FileIO::ErrorLine(Me, "run-time error: out of memory");
     status = 1;
   } catch (const std::exception& e) {
-    std::fflush(stdout);
-    Say(std::string(Me) + ": run-time error: " + e.what());
+    FileIO::ErrorLine(Me, std::string("run-time error: ") + e.what());
     status = 1;
   }
   FileIO::DiscardAll();

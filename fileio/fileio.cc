@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -484,16 +485,22 @@ void Take(File f, const char* end) {
 }
 
 void ErrorLine(std::string_view name, std::string_view reason) {
+  const std::string_view pieces[] = {name, name.empty() ? "" : ": ", reason, "\n"};
   char line[1024];
   std::size_t n = 0;
-  for (std::string_view piece : {name, name.empty() ? std::string_view() : std::string_view(": "), reason})
-    for (char c : piece)
-      if (n < sizeof line - 1) line[n++] = c;
-  line[n++] = '\n';
+  for (std::string_view piece : pieces) {
+    if (n + piece.size() <= sizeof line) std::copy(piece.begin(), piece.end(), line + n);
+    n += piece.size();
+  }
   std::fflush(stdout);  // what the run said before comes first
   // Standard error is the last place to tell anything: a line it refuses
-  // cannot be told elsewhere.
-  WriteAll(STDERR_FILENO, line, n);
+  // cannot be told elsewhere. A line too long for the buffer goes piece by
+  // piece.
+  if (n <= sizeof line) {
+    WriteAll(STDERR_FILENO, line, n);
+  } else {
+    for (std::string_view piece : pieces) WriteAll(STDERR_FILENO, piece.data(), piece.size());
+  }
 }
 
 bool SameFile(File f, std::string_view name) {

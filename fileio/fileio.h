@@ -147,8 +147,9 @@ std::int32_t INTL(std::int32_t x);
 std::int32_t INT(std::int32_t x);
 /// Writes "name: reason" (an empty name: the reason alone) as one line to
 /// standard error, after everything written to standard output so far: the
-/// one way the kit's messages reach standard error. Allocates nothing (it reports refused memory too); a text
-/// too long for a line of 1024 bytes is cut.
+/// one way the kit's messages reach standard error (a diagnostic's reason
+/// carries its quoted source line and caret below it). Allocates nothing (it
+/// reports refused memory too); a line of up to 1024 bytes is one write.
 void ErrorLine(std::string_view name, std::string_view reason);
 /// Makes room for one more element behind the n held in the array a of cap
 /// elements (nullptr and 0 at first): doubles it, from 16. Throws

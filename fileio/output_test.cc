@@ -291,3 +291,38 @@ TEST_F(OutputTest, OutputWrittenReachesTheFileWhenTheProcessEnds) {
 }
 
 }  // namespace
+
+// A message line reaches standard error whole and in one piece after what
+// standard output held, however long its name (tolvar-cc takes names of
+// any length the system takes).
+TEST(FileIOErrorLine, TheLineIsWholeAfterStandardOutput) {
+  struct Case {
+    const char* name;
+    std::string file, reason, want;
+  };
+  std::string longName(3000, 'd');
+  const Case cases[] = {
+      {"name and reason", "m.LST", "No space left on device", "m.LST: No space left on device\n"},
+      {"the reason alone", "", "Too many files", "Too many files\n"},
+      {"a name longer than the buffer", longName, "cannot be opened", longName + ": cannot be opened\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* both = std::tmpfile();
+    ASSERT_NE(both, nullptr);
+    std::fflush(stdout);
+    int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+    dup2(fileno(both), STDOUT_FILENO);
+    dup2(fileno(both), STDERR_FILENO);
+    std::fputs("before\n", stdout);  // waits in stdio's buffer of standard output
+    FileIO::ErrorLine(c.file, c.reason);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    std::string got(8192, '\0');
+    got.resize(pread(fileno(both), got.data(), got.size(), 0));
+    std::fclose(both);
+    EXPECT_EQ(got, "before\n" + c.want);
+  }
+}

@@ -1252,8 +1252,9 @@ class Whole final : public Scalar::Translate {
     Writer::Jnz(cond, head, end);
     Writer::EmitLabel(head);
     body(k);
+    // Tested before the step, which wraps after the most positive INTEGER.
+    Def(more, 'w', "csltw " + Op(k) + ", " + Op(hi));
     Writer::Raw(Op(k) + " =w add " + Op(k) + ", 1");
-    Def(more, 'w', "cslew " + Op(k) + ", " + Op(hi));
     Writer::Jnz(more, head, end);
     Writer::EmitLabel(end);
   }

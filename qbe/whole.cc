@@ -268,9 +268,11 @@ void Check(const Operand& cond, const std::string& what, const Operand* v) {
   Writer::Jnz(cond, bad, good);
   Writer::EmitLabel(bad);
   std::string fmt = Escaped(sourceName) + ":" + Num(Scanner::last.line) + ": run-time error: " + what + "\n";
-  std::string args = "w 2, l " + TextData(fmt) + ", ...";
+  // glibc's checked dprintf (flag 1) and _exit: names that no module can
+  // declare, as identifiers hold no '_', so no data of the module hides them.
+  std::string args = "w 2, w 1, l " + TextData(fmt) + ", ...";
   if (v != nullptr) args += ", w " + Op(*v);
-  Writer::Raw("call $dprintf(" + args + ")");
+  Writer::Raw("call $__dprintf_chk(" + args + ")");
   Writer::Raw("call $_exit(w " + Num(RunTimeStatus) + ")");
   Writer::Raw("hlt");
   Writer::EmitLabel(good);
@@ -528,7 +530,6 @@ class Whole final : public Scalar::Translate {
   }
 
   int DataName(std::string_view name) override {
-    if (name == "dprintf") writerHidden = true;
     return name == "main" ? Refuse(Err::mainClash, "a constant or variable cannot be named 'main'") : 0;
   }
 
@@ -825,7 +826,6 @@ class Whole final : public Scalar::Translate {
       Def(y, 'l', "add " + Op(x) + ", " + Num((c.i - lo) * stride));
     } else {
       Operand d = index, off, e, cond;
-      if (int err = WriterHidden()) return err;
       if (lo != 0) Def(d, 'w', "sub " + Op(index) + ", " + Num(lo));
       Def(cond, 'w', "cugtw " + Op(d) + ", " + Num(static_cast<std::uint32_t>(hi - lo)));
       Check(cond, "index %d outside " + Escaped(bounds) + " of " + Escaped(what), &index);
@@ -854,7 +854,6 @@ class Whole final : public Scalar::Translate {
   int Deref(Operand& x) override {
     const Info* at = AddrOf(x);
     if (at == nullptr) return 0;
-    if (int e = WriterHidden()) return e;
     Info info = *at;
     std::string what = Written(info);
     Operand p, c;
@@ -913,12 +912,10 @@ class Whole final : public Scalar::Translate {
       if (src != nullptr && src->kind == Kind::Addr) {
         std::int64_t l2, h2;
         if (!SetRange(src->t, l2, h2)) return 0;
-        if (l2 == lo && h2 == hi) {
+        if (l2 == lo && h2 == hi)
           Copy(Op(x), Op(v), SizeOf(d));
-        } else {
-          if (int e = WriterHidden()) return e;
+        else
           Convert(Op(x), lo, hi, Op(v), l2, h2, what);
-        }
       }
       return 0;
     }
@@ -1162,7 +1159,6 @@ class Whole final : public Scalar::Translate {
       Const a, b;
       bool ka = ConstOf(e.lo, a), kb = e.range && ConstOf(e.hi, b);
       if (ka && (!e.range || kb)) continue;
-      if (int err = WriterHidden()) return err;
       if (!e.range) {
         SetBit(dst, e.lo, lo, hi, check);
         continue;
@@ -1454,18 +1450,7 @@ class Whole final : public Scalar::Translate {
     Def(x, 'w', "xor " + Op(same) + ", 1");
   }
 
-  // A run-time check calls the C library's dprintf, in whose place a
-  // constant or variable of that name would be called: such a module is
-  // refused at the first check it needs (a module without checks is kept).
-  int WriterHidden() {
-    if (!writerHidden || hiddenReported) return 0;
-    hiddenReported = true;
-    return Refuse(Err::notTranslated,
-                  "a run-time check here calls the C library's dprintf, which the constant or variable 'dprintf' hides");
-  }
-
   std::unordered_map<std::string, Named> consts;
-  bool writerHidden = false, hiddenReported = false;
   std::vector<WithScope> withs;
   WithScope pendingWith{-1, Operand()};
 };

@@ -1,6 +1,6 @@
 (* expect: status 7 *)
 MODULE DprintfUnchecked;
-(* A module that needs no run-time check may name a variable dprintf. *)
+(* A variable may be named as a C library function. *)
 TYPE Small = SET OF [0..9];
 VAR dprintf, ExitCode: INTEGER; a: ARRAY [0..3] OF INTEGER; s: Small;
 BEGIN

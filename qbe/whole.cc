@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/errors.h"
 #include "frontend/parser.h"
 #include "frontend/scanner.h"
 #include "qbe/qbe.h"
@@ -575,13 +576,17 @@ class Whole final : public Scalar::Translate {
     // A full descriptor table leaves a type without a descriptor (-1) and
     // reports nothing: such a variable has no layout to translate its uses by.
     bool full = SymTab::TypeCount() >= SymTab::MaxTypes;
-    if (t == -1 || (full && SymTab::Resolved(t) == -1))
-      return t == -1 && !full ? 0
-                              : Refuse(Err::notTranslated, "a type left without a descriptor: a module has room for " +
-                                                               Num(SymTab::MaxTypes) + " types");
-    if (IsScalar(t)) return 0;
-    if (SymTab::Resolved(t) == -1)
+    if (full && (t == -1 || SymTab::Resolved(t) == -1))
+      return Refuse(Err::notTranslated,
+                    "a type left without a descriptor: a module has room for " + Num(SymTab::MaxTypes) + " types");
+    // No type and no other error before: an imported or qualified type name,
+    // whose -1 every check lets pass. After an error nothing is built anyway.
+    if (t == -1 && Errors::Count() != untypedVars) return 0;
+    if (t != -1 && IsScalar(t)) return 0;
+    if (t == -1 || SymTab::Resolved(t) == -1) {
+      if (t == -1) ++untypedVars;
       return Refuse(Err::notTranslated, "a type that nothing here defines (a qualified or imported name)");
+    }
     std::int64_t s, a;
     std::string why;
     if (!SizeOf(t, s, a, why)) return Refuse(Err::typeTooLarge, "no variable can hold " + why);
@@ -1451,6 +1456,7 @@ class Whole final : public Scalar::Translate {
   }
 
   std::unordered_map<std::string, Named> consts;
+  std::int32_t untypedVars = 0;  // variables refused for a type of -1
   std::vector<WithScope> withs;
   WithScope pendingWith{-1, Operand()};
 };

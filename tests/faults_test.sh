@@ -81,6 +81,15 @@ expect_no_err() { [ ! -s "$err" ] || bad "unexpected standard error: $(cat -- "$
 same() {  # FILE TEXT-FILE: FILE holds exactly the bytes of TEXT-FILE
   cmp -s -- "$1" "$2" || bad "${1#"$dir"/} was changed"
 }
+# The run refused the listing before the parse: status 0, the message first,
+# the old listing kept, no new file left.
+expect_listing_refused() {
+  expect_status 0
+  expect_no_err
+  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
+  same "$dir/m.LST" <(printf 'old listing\n')
+  no_temp
+}
 regular() { [ -f "$1" ] && [ ! -L "$1" ] || bad "${1#"$dir"/} is not a regular file"; }
 no_temp() {
   local left
@@ -507,11 +516,7 @@ listing_name_rows() {
     mkdir -- "$dir/$gendir"
     run m.mod
     chattr "-$flag" -- "$dir/m.LST"
-    expect_status 0
-    expect_no_err
-    head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
-    same "$dir/m.LST" <(printf 'old listing\n')
-    no_temp
+    expect_listing_refused
     finish
   done
 
@@ -545,11 +550,7 @@ listing_name_rows() {
   chmod 1777 -- "$dir" "$dir/$gendir"
   status=0
   (cd -- "$dir" && exec "${as[@]}" "$bin" m.mod) </dev/null >"$out" 2>"$err" || status=$?
-  expect_status 0
-  expect_no_err
-  head -c 28 -- "$out" | cmp -s - <(printf 'Could not open listing file\n') || bad "no 'Could not open listing file'"
-  same "$dir/m.LST" <(printf 'old listing\n')
-  no_temp
+  expect_listing_refused
   finish
 }
 

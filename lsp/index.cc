@@ -165,9 +165,7 @@ class Recorder final : public Parser::SourceText {
     ix_.uses.back().decl = d;
     if (kind != SymTab::FieldSym) {
       // The first declaration of a name is the one entered: later ones are duplicates.
-      auto [it, fresh] = byName_.try_emplace(std::string(name), d);
-      (void)it;
-      (void)fresh;
+      byName_.try_emplace(std::string(name), d);
     }
     return d;
   }

@@ -224,14 +224,7 @@ class Recorder final : public Parser::SourceText {
   std::unordered_map<std::string, std::int32_t> byName_, predef_;
 };
 
-struct Run {
-  Recorder* rec;
-};
-
-void CheckWork(void* arg) {
-  Recorder& rec = *static_cast<Run*>(arg)->rec;
-  Cc::Check(rec);
-}
+void CheckWork(void* rec) { Cc::Check(*static_cast<Recorder*>(rec)); }
 
 }  // namespace
 
@@ -298,9 +291,8 @@ void Analyse(std::string_view text, Index& ix) {
   SymTab::Init();
   Recorder rec(ix);
   rec.predefRows_ = static_cast<std::int32_t>(SymTab::SymCount());
-  Run run{&rec};
   try {
-    Driver::OnParseStack(CheckWork, &run);
+    Driver::OnParseStack(CheckWork, &rec);
   } catch (const StackGuard::Exhausted& e) {
     say({e.line - 1, 0}, e.what());
     return;

@@ -118,8 +118,8 @@ void CatchSignals() {
   sigemptyset(&ignoredAtStart);
   sigemptyset(&waitSet);
   sigaddset(&waitSet, SIGCHLD);
-  for (int sig : Ending) sigaddset(&waitSet, sig);
   for (int sig : Ending) {
+    sigaddset(&waitSet, sig);
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) sigaddset(&ignoredAtStart, sig);
   }

@@ -235,9 +235,12 @@ std::string Bytes(std::string_view s) {
 
 std::uint32_t nData = 0;
 
+// The name of the next data object written after $main.
+std::string NewDataName() { return "$__tolvar_d" + std::to_string(nData++); }
+
 // A new data object after $main holding text and a NUL; its name.
 std::string TextData(std::string_view text) {
-  std::string name = "$__tolvar_d" + std::to_string(nData++);
+  std::string name = NewDataName();
   std::string items = Bytes(text);
   Writer::DataAfter("data " + name + " = { " + (items.empty() ? "" : items + ", ") + "b 0 }");
   return name;
@@ -245,7 +248,7 @@ std::string TextData(std::string_view text) {
 
 // A new zeroed data object after $main of size bytes; its name.
 std::string ScratchData(std::int64_t size) {
-  std::string name = "$__tolvar_d" + std::to_string(nData++);
+  std::string name = NewDataName();
   Writer::DataAfter("data " + name + " = align 8 { z " + Num(size < 1 ? 1 : size) + " }");
   return name;
 }

@@ -61,7 +61,7 @@ int MisspeltKeyword(const Scanner::Token& t) {
   for (int c = 0; c < Tok::Count; ++c)
     if (Tok::IsKeyword(c) && Tok::spelling[c] == s) return -1;
   for (int c = 0; c < Tok::Count; ++c)
-    if (Tok::IsKeyword(c) && Tok::spelling[c] != s && SymTab::OneLetterApart(Tok::spelling[c], s)) return c;
+    if (Tok::IsKeyword(c) && SymTab::OneLetterApart(Tok::spelling[c], s)) return c;
   return -1;
 }
 
